@@ -46,7 +46,7 @@ class TestGateView : public QObject {
     QVERIFY(window);
 
     auto screen = [&]() -> QQuickItem* {
-      auto* loader = window->contentItem()->findChild<QObject*>(QStringLiteral("gateScreen"));
+      auto* loader = window->findChild<QObject*>(QStringLiteral("gateScreen"));
       return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     };
     // The session opens after the first frame and fails: the error page with its message.
@@ -54,11 +54,22 @@ class TestGateView : public QObject {
     QCOMPARE(port.callsOf("invoke").size(), 1);
     QVERIFY(AppState::instance()->hasError());
 
+    // "Try again" while the service is still down: one more attempt, the same page.
+    auto* retry = screen()->findChild<QQuickItem*>(QStringLiteral("retryButton"));
+    QVERIFY(retry);
+    QMetaObject::invokeMethod(retry, "clicked");
+    QTRY_COMPARE(port.callsOf("invoke").size(), 2);
+    QTRY_VERIFY(AppState::instance()->hasError());
+    QTRY_VERIFY(screen() && screen()->objectName() == QStringLiteral("startupError"));
+    QCOMPARE(port.callsOf("invoke").size(), 2);
+
     auto* signOut = screen()->findChild<QQuickItem*>(QStringLiteral("signOutButton"));
     QVERIFY(signOut);
     QCOMPARE(signOut->property("text").toString(), QString("Sign out"));
     QMetaObject::invokeMethod(signOut, "clicked");
-    QTRY_VERIFY(screen() && screen()->objectName() != QStringLiteral("startupError"));
+    // The sign-in page, loaded by the gate's inner loader.
+    QTRY_VERIFY(screen() && screen()->property("item").value<QQuickItem*>() &&
+                screen()->property("item").value<QQuickItem*>()->objectName() == QStringLiteral("signInScreen"));
     QCOMPARE(port.signOuts, 1);
     QVERIFY(!AppState::instance()->hasError());
   }

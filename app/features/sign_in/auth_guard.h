@@ -21,6 +21,10 @@ QString guardMessage(std::exception_ptr failure);
 // Runs `action` with `setBusy(true)` before and `setBusy(false)` after. Returns whether the
 // action completed. On failure the message goes to the toast queue. Once `page` is gone
 // (closed while the action ran) neither the flag nor the queue is touched.
+//
+// Callers pass named std::function objects, never lambdas converted in the co_await expression
+// itself: GCC 12 destroys such converted temporaries while the coroutine still owns a copy of
+// them, which frees whatever the lambda captured (found by AddressSanitizer in the page flows).
 QCoro::Task<bool> guard(QObject* page, BusySetter setBusy, AuthAction action);
 
 }  // namespace accounts

@@ -44,23 +44,23 @@ QCoro::Task<void> CodeFormController::_verify() {
   }
   QPointer<CodeFormController> self(this);
   QPointer<CodeActions> actions = _actions;
-  const bool ok = co_await accounts::guard(
-      this, [self](bool b) { if (self) self->_busySet(b); },
-      [actions, c]() -> QCoro::Task<void> {
-        if (!actions) throw std::logic_error("code form without actions");
-        co_await actions->onVerify(c);
-      });
+  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::AuthAction action = [actions, c]() -> QCoro::Task<void> {
+    if (!actions) throw std::logic_error("code form without actions");
+    co_await actions->onVerify(c);
+  };
+  const bool ok = co_await accounts::guard(this, busy, action);
   if (!ok && self) self->setCode(QString());
 }
 
 QCoro::Task<void> CodeFormController::_resend() {
   QPointer<CodeFormController> self(this);
   QPointer<CodeActions> actions = _actions;
-  const bool ok = co_await accounts::guard(
-      this, [self](bool b) { if (self) self->_busySet(b); },
-      [actions]() -> QCoro::Task<void> {
-        if (!actions) throw std::logic_error("code form without actions");
-        co_await actions->onResend();
-      });
+  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::AuthAction action = [actions]() -> QCoro::Task<void> {
+    if (!actions) throw std::logic_error("code form without actions");
+    co_await actions->onResend();
+  };
+  const bool ok = co_await accounts::guard(this, busy, action);
   if (ok && self) Toast::show(QString::fromUtf8(accounts::texts::kSentAgain));
 }

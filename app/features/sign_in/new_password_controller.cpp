@@ -44,9 +44,11 @@ QCoro::Task<void> NewPasswordController::_save() {
   }
   AppState* app = AppState::instance();
   QPointer<NewPasswordController> self(this);
-  const bool ok = co_await accounts::guard(
-      this, [self](bool b) { if (self) self->_busySet(b); },
-      [p]() -> QCoro::Task<void> { co_await accounts::authClient().updatePassword(p); });
+  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::AuthAction action = [p]() -> QCoro::Task<void> {
+    co_await accounts::authClient().updatePassword(p);
+  };
+  const bool ok = co_await accounts::guard(this, busy, action);
   if (!ok || !self) co_return;
   Toast::show(QString::fromUtf8(accounts::texts::kPasswordChanged));
   // Leaving recovery lets the gate move on to the signed-in flow.

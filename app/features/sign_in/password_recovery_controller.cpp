@@ -43,9 +43,9 @@ QCoro::Task<void> PasswordRecoveryController::_send() {
     co_return;
   }
   QPointer<PasswordRecoveryController> self(this);
-  const bool ok = co_await accounts::guard(
-      this, [self](bool b) { if (self) self->_busySet(b); },
-      [this]() -> QCoro::Task<void> { return _request(); });
+  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::AuthAction action = [this]() -> QCoro::Task<void> { return _request(); };
+  const bool ok = co_await accounts::guard(this, busy, action);
   if (ok && self) {
     self->_sent = true;
     emit self->sentChanged();

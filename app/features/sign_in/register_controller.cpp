@@ -61,11 +61,11 @@ QCoro::Task<void> RegisterController::_create() {
   const QString p = _password;
   QPointer<RegisterController> self(this);
   auto reply = std::make_shared<std::optional<backend::Session>>();
-  const bool ok = co_await accounts::guard(
-      this, [self](bool b) { if (self) self->_busySet(b); },
-      [e, p, reply]() -> QCoro::Task<void> {
-        *reply = co_await accounts::authClient().signUp(e, p);
-      });
+  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::AuthAction action = [e, p, reply]() -> QCoro::Task<void> {
+    *reply = co_await accounts::authClient().signUp(e, p);
+  };
+  const bool ok = co_await accounts::guard(this, busy, action);
   if (!ok || !self) co_return;
   if (reply->has_value()) {
     emit self->signedUp();

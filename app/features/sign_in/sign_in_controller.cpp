@@ -46,19 +46,19 @@ QCoro::Task<void> SignInController::_email() {
   QPointer<SignInController> self(this);
   // Shared with the action, which may outlive this page.
   auto needsCode = std::make_shared<bool>(false);
-  co_await accounts::guard(
-      this, [self](bool b) { if (self) self->_busySet(b); },
-      [e, p, needsCode]() -> QCoro::Task<void> {
-        backend::Client& client = accounts::authClient();
-        try {
-          co_await client.signInWithPassword(e, p);
-        } catch (const backend::AuthError& error) {
-          if (error.code() != QLatin1String("email_not_confirmed")) throw;
-          *needsCode = true;
-        }
-        // An unconfirmed account is not an error for the user: a new code goes out instead.
-        if (*needsCode) co_await client.resendSignup(e);
-      });
+  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::AuthAction action = [e, p, needsCode]() -> QCoro::Task<void> {
+    backend::Client& client = accounts::authClient();
+    try {
+      co_await client.signInWithPassword(e, p);
+    } catch (const backend::AuthError& error) {
+      if (error.code() != QLatin1String("email_not_confirmed")) throw;
+      *needsCode = true;
+    }
+    // An unconfirmed account is not an error for the user: a new code goes out instead.
+    if (*needsCode) co_await client.resendSignup(e);
+  };
+  co_await accounts::guard(this, busy, action);
   // The code page opens even when sending the new code failed (its message is showing).
   if (*needsCode && self) emit self->codeNeeded(e);
 }

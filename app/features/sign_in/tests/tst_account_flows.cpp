@@ -35,7 +35,7 @@ class ToastLog : public QObject {
   ToastLog() {
     connect(Toast::instance(), &Toast::changed, this, [this] {
       const QString m = Toast::instance()->message();
-      if (Toast::instance()->showing() && !m.isEmpty() && (seen.isEmpty() || m != last)) seen << m;
+      if (Toast::instance()->showing() && !m.isEmpty() && m != last) seen << m;
       last = Toast::instance()->showing() ? m : QString();
     });
   }
@@ -83,12 +83,25 @@ class TstAccountFlows : public QObject {
     return s && !s->property("busy").toBool();
   }
   // Waits for the page to be the one on screen (no transition running).
-  QQuickItem* waitPage(const QString& name) {
-    QTRY_VERIFY_WITH_TIMEOUT(find(name) && settled(), kWait);
-    return find(name);
+  [[nodiscard]] bool pageShown(const QString& name) {
+    return QTest::qWaitFor([&] { return find(name) && settled(); }, kWait);
   }
   QObject* controllerOf(const QString& page) {
     return find(page)->property("controller").value<QObject*>();
+  }
+
+  // The page's exam-date dialog (a popup: it is not an item of the page).
+  QObject* examDialog(const QString& page) const {
+    QQuickItem* p = find(page);
+    return p ? p->findChild<QObject*>(QStringLiteral("examDateDialog")) : nullptr;
+  }
+  bool dialogOpen(const QString& page) const {
+    QObject* d = examDialog(page);
+    return d && d->property("opened").toBool();
+  }
+  bool dialogClosed(const QString& page) const {
+    QObject* d = examDialog(page);
+    return d && !d->property("visible").toBool();
   }
 
   // --- Acting on it ------------------------------------------------------------------------
@@ -108,7 +121,7 @@ class TstAccountFlows : public QObject {
     QVERIFY(field);
     field->forceActiveFocus();
     QTRY_VERIFY(field->hasActiveFocus());
-    QTest::keyClicks(window, keys);
+    for (const QChar c : keys) QTest::keyClick(window, c.toLatin1());
   }
 
   // With ACCOUNT_SHOTS=<folder>, saves the window as <folder>/<name>.png (for looking at the
@@ -133,7 +146,7 @@ class TstAccountFlows : public QObject {
   void signOutNow() {
     if (client->currentSession()) QCoro::waitFor(AppState::instance()->signOut());
     accounts::popToRoot();
-    waitPage("signInScreen");
+    QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
     QCOMPARE(Nav::instance()->openPages(), 0);
     toasts->seen.clear();
   }
@@ -182,7 +195,7 @@ class TstAccountFlows : public QObject {
     window->show();
     window->requestActivate();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    waitPage("signInScreen");
+    QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
   }
 
   void cleanupTestCase() {
@@ -198,20 +211,20 @@ class TstAccountFlows : public QObject {
     const QString email = "reg.one@example.com";
     shot("01-sign-in");
     click(findOn("signInScreen", "createButton"));
-    waitPage("registerScreen");
+    QVERIFY2(pageShown("registerScreen"), "registerScreen not shown");
     shot("02-register");
     setText(findOn("registerScreen", "emailField"), "  " + email + " ");
     setText(findOn("registerScreen", "passwordField"), "correct horse");
     setText(findOn("registerScreen", "confirmField"), "correct horse");
     click(findOn("registerScreen", "createButton"));
-    QTRY_COMPARE(toasts->seen, QStringList{accounts::texts::kAcceptTerms});
+    QTRY_COMPARE(toasts->seen.join(" | "), QString(accounts::texts::kAcceptTerms));
     QCOMPARE(srv->mailCount(email.toStdString()), 0);  // validation stops before any request
     click(findOn("registerScreen", "acceptBox"));
     shot("03-register-filled");
     click(findOn("registerScreen", "createButton"));
 
     // The code page takes the register page's place.
-    waitPage("verifyEmailScreen");
+    QVERIFY2(pageShown("verifyEmailScreen"), "verifyEmailScreen not shown");
     QVERIFY(!find("registerScreen"));
     QCOMPARE(Nav::instance()->openPages(), 1);
     QVERIFY(find("verifyEmailScreen")->property("subtitle").toString().contains(email));
@@ -229,7 +242,7 @@ class TstAccountFlows : public QObject {
     click(findOn("verifyEmailScreen", "continueButton"));
 
     // The gate moves on by itself: splash, then onboarding for a new profile.
-    waitPage("onboardingScreen");
+    QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
     QCOMPARE(Nav::instance()->openPages(), 0);
     QObject* onboarding = controllerOf("onboardingScreen");
     shot("05-onboarding-0");
@@ -279,7 +292,7 @@ class TstAccountFlows : public QObject {
     setText(findOn("signInScreen", "emailField"), email);
     setText(findOn("signInScreen", "passwordField"), "correct horse");
     click(findOn("signInScreen", "signInButton"));
-    waitPage("verifyEmailScreen");
+    QVERIFY2(pageShown("verifyEmailScreen"), "verifyEmailScreen not shown");
     QCOMPARE(Nav::instance()->openPages(), 1);
     QCOMPARE(srv->mailCount(email.toStdString()), 2);
     QVERIFY2(toasts->seen.isEmpty(), qPrintable(toasts->seen.join(" | ")));
@@ -289,7 +302,7 @@ class TstAccountFlows : public QObject {
     QQuickItem* field = findOn("verifyEmailScreen", "codeField");
     typeInto(field, code.left(5));
     click(findOn("verifyEmailScreen", "continueButton"));
-    QTRY_COMPARE(toasts->seen, QStringList{accounts::texts::kEnterCode});
+    QTRY_COMPARE(toasts->seen.join(" | "), QString(accounts::texts::kEnterCode));
     QCOMPARE(field->property("text").toString(), code.left(5));
 
     // A wrong code: the service's own message, the field cleared, both buttons back.
@@ -310,14 +323,14 @@ class TstAccountFlows : public QObject {
     toasts->seen.clear();
     srv->clock().advanceS(61);
     click(findOn("verifyEmailScreen", "resendButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen, QStringList{accounts::texts::kSentAgain}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kSentAgain), kWait);
     QCOMPARE(srv->mailCount(email.toStdString()), 3);
 
     // The newest code confirms the account and signs in.
     const QString fresh = QString::fromStdString(srv->latestCode(email.toStdString()));
     typeInto(field, fresh);
     click(findOn("verifyEmailScreen", "continueButton"));
-    waitPage("onboardingScreen");
+    QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
     QCOMPARE(Nav::instance()->openPages(), 0);
   }
 
@@ -333,7 +346,7 @@ class TstAccountFlows : public QObject {
     setText(findOn("signInScreen", "emailField"), email);
     setText(findOn("signInScreen", "passwordField"), password);
     click(findOn("signInScreen", "signInButton"));
-    QTRY_COMPARE(toasts->seen, QStringList{accounts::texts::kEnterEmailAndPassword});
+    QTRY_COMPARE(toasts->seen.join(" | "), QString(accounts::texts::kEnterEmailAndPassword));
     QVERIFY(!controllerOf("signInScreen")->property("busy").toBool());
     QCOMPARE(Nav::instance()->openPages(), 0);
   }
@@ -364,7 +377,7 @@ class TstAccountFlows : public QObject {
     shot("09-sign-in-busy");
     cutNetwork(true);  // the hanging request is not retried through the live server
     delete silent;     // the hanging request fails: the fixed connection message
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen, QStringList{accounts::texts::kConnection}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kConnection), kWait);
     QTRY_VERIFY(button->isEnabled());
     QCOMPARE(button->property("text").toString(), "Sign in");
     cutNetwork(false);
@@ -376,7 +389,7 @@ class TstAccountFlows : public QObject {
     setText(findOn("signInScreen", "emailField"), "anyone@example.com");
     setText(findOn("signInScreen", "passwordField"), "correct horse");
     click(findOn("signInScreen", "signInButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen, QStringList{accounts::texts::kConnection}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kConnection), kWait);
     cutNetwork(false);
     QTRY_VERIFY(!controllerOf("signInScreen")->property("busy").toBool());
   }
@@ -388,7 +401,7 @@ class TstAccountFlows : public QObject {
     srv->clock().advanceS(61);
     setText(findOn("signInScreen", "emailField"), "  forgetful@example.com ");
     click(findOn("signInScreen", "forgotButton"));
-    waitPage("passwordRecoveryScreen");
+    QVERIFY2(pageShown("passwordRecoveryScreen"), "passwordRecoveryScreen not shown");
     shot("10-recovery-email-step");
     QCOMPARE(findOn("passwordRecoveryScreen", "emailField")->property("text").toString(),
              "forgetful@example.com");
@@ -408,7 +421,7 @@ class TstAccountFlows : public QObject {
     click(findOn("passwordRecoveryScreen", "continueButton"));
 
     // A session exists, yet the new-password page shows.
-    waitPage("newPasswordScreen");
+    QVERIFY2(pageShown("newPasswordScreen"), "newPasswordScreen not shown");
     shot("12-new-password");
     QVERIFY(AppState::instance()->recovering());
     QVERIFY(client->currentSession());
@@ -417,13 +430,13 @@ class TstAccountFlows : public QObject {
     setText(findOn("newPasswordScreen", "passwordField"), "new password");
     setText(findOn("newPasswordScreen", "confirmField"), "new passwore");
     click(findOn("newPasswordScreen", "saveButton"));
-    QTRY_COMPARE(toasts->seen, QStringList{accounts::texts::kPasswordsDiffer});
+    QTRY_COMPARE(toasts->seen.join(" | "), QString(accounts::texts::kPasswordsDiffer));
     toasts->seen.clear();
     setText(findOn("newPasswordScreen", "confirmField"), "new password");
     click(findOn("newPasswordScreen", "saveButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen, QStringList{accounts::texts::kPasswordChanged}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kPasswordChanged), kWait);
     QVERIFY(!AppState::instance()->recovering());
-    waitPage("onboardingScreen");
+    QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
 
     // The new password signs in; the old one no longer does.
     signOutNow();
@@ -434,7 +447,7 @@ class TstAccountFlows : public QObject {
     setText(findOn("signInScreen", "emailField"), QString::fromStdString(email));
     setText(findOn("signInScreen", "passwordField"), "new password");
     click(findOn("signInScreen", "signInButton"));
-    waitPage("onboardingScreen");
+    QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
   }
 
   // Onboarding with every value set (drop-down, slider, picker), then the profile page edits
@@ -443,7 +456,7 @@ class TstAccountFlows : public QObject {
     const std::string email = "keen@example.com";
     srv->signUpAndConfirm(email, "correct horse");
     QCoro::waitFor(client->signInWithPassword(QString::fromStdString(email), "correct horse"));
-    waitPage("onboardingScreen");
+    QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
     QObject* onboarding = controllerOf("onboardingScreen");
     click(findOn("onboardingScreen", "skipButton"));
     QCOMPARE(onboarding->property("page").toInt(), 3);
@@ -455,6 +468,8 @@ class TstAccountFlows : public QObject {
     shot("13-onboarding-dropdown");
     click(findText(window->contentItem(), "Consultant"));
     QTRY_COMPARE(onboarding->property("gradeIndex").toInt(), 4);
+    QObject* gradePopup = findOn("onboardingScreen", "gradeField")->property("popup").value<QObject*>();
+    QTRY_VERIFY(!gradePopup->property("visible").toBool());
 
     // The first step right from 30 is 40.
     QQuickItem* slider = findOn("onboardingScreen", "dailySlider");
@@ -465,27 +480,28 @@ class TstAccountFlows : public QObject {
 
     // Dismissing the picker changes nothing; OK takes the chosen day.
     click(findOn("onboardingScreen", "examRow"));
-    QTRY_VERIFY(find("examDateDialog") && find("examDateDialog")->property("opacity").toDouble() == 1.0);
-    QObject* picker = find("examDateDialog")->property("picker").value<QObject*>();
+    QTRY_VERIFY(dialogOpen("onboardingScreen"));
+    QObject* picker = examDialog("onboardingScreen")->property("picker").value<QObject*>();
     const QDate in90 = QDate::currentDate().addDays(90);
     QCOMPARE(picker->property("selectedDay").toInt(), in90.day());
     QCOMPARE(picker->property("year").toInt(), in90.year());
     shot("14-onboarding-picker");
-    click(findOn("examDateDialog", "pickerCancel"));
-    QTRY_VERIFY(!find("examDateDialog"));
+    click(find("pickerCancel"));
+    QTRY_VERIFY(dialogClosed("onboardingScreen"));
     QCOMPARE(onboarding->property("examRowText").toString(), "Exam date (optional)");
     click(findOn("onboardingScreen", "examRow"));
-    QTRY_VERIFY(find("examDateDialog") && find("examDateDialog")->property("opacity").toDouble() == 1.0);
+    QTRY_VERIFY(dialogOpen("onboardingScreen"));
     const QDate exam = in90.addDays(3);
     QVERIFY(QMetaObject::invokeMethod(picker, "select", Q_ARG(int, exam.year()), Q_ARG(int, exam.month() - 1),
                                       Q_ARG(int, exam.day())));
-    click(findOn("examDateDialog", "pickerOk"));
-    QTRY_VERIFY(!find("examDateDialog"));
+    click(find("pickerOk"));
+    QTRY_VERIFY(dialogClosed("onboardingScreen"));
     QVERIFY(onboarding->property("examRowText").toString().startsWith("Exam on "));
     shot("15-onboarding-goals-set");
 
     click(findOn("onboardingScreen", "mainButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(AppState::instance()->profile().onboarded, kWait);
+    // The gate leaves onboarding once the closing refresh has landed.
+    QTRY_VERIFY_WITH_TIMEOUT(AppState::instance()->profile().onboarded && !find("onboardingScreen"), kWait);
     const auto profile = srv->call("GET", "/rest/v1/profiles?select=display_name,training_grade",
                                    std::nullopt, token().toStdString());
     QCOMPARE(profile.json[0]["display_name"].get<std::string>(), "Ann Lee");
@@ -498,7 +514,7 @@ class TstAccountFlows : public QObject {
 
     // The profile page opens on the stored values.
     Nav::instance()->push(accounts::pageUrl("profile/ProfileScreen.qml"), {}, Nav::ResultHandler());
-    waitPage("profileScreen");
+    QVERIFY2(pageShown("profileScreen"), "profileScreen not shown");
     QObject* page = controllerOf("profileScreen");
     QCOMPARE(findOn("profileScreen", "nameField")->property("text").toString(), "Ann Lee");
     QCOMPARE(findOn("profileScreen", "emailField")->property("text").toString(), QString::fromStdString(email));
@@ -534,14 +550,14 @@ class TstAccountFlows : public QObject {
   void settingsSignOut() {
     srv->signUpAndConfirm("leaving@example.com", "correct horse");
     QCoro::waitFor(client->signInWithPassword("leaving@example.com", "correct horse"));
-    waitPage("onboardingScreen");
+    QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
     Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {}, Nav::ResultHandler());
-    waitPage("settingsScreen");
+    QVERIFY2(pageShown("settingsScreen"), "settingsScreen not shown");
     QTRY_VERIFY(!findOn("settingsScreen", "versionLine")->property("text").toString().isEmpty());
     QCOMPARE(findOn("settingsScreen", "versionLine")->property("text").toString(), "CORVANE 1.0.1 (7)");
     shot("20-settings");
     click(findOn("settingsScreen", "deleteCard"));
-    waitPage("accountDeletionScreen");
+    QVERIFY2(pageShown("accountDeletionScreen"), "accountDeletionScreen not shown");
     shot("21-account-deletion");
     Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {}, Nav::ResultHandler());
     QTRY_COMPARE(Nav::instance()->openPages(), 3);
@@ -549,7 +565,7 @@ class TstAccountFlows : public QObject {
     // The version line fills in once known.
     QTRY_VERIFY(findIn(find("settingsScreen"), "signOutCard"));
     click(findOn("settingsScreen", "signOutCard"));
-    waitPage("signInScreen");
+    QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
     QTRY_COMPARE(Nav::instance()->openPages(), 0);
     QTRY_COMPARE(stack()->property("depth").toInt(), 1);
     QVERIFY(!client->currentSession());
@@ -562,11 +578,11 @@ class TstAccountFlows : public QObject {
     const std::string email = "goodbye@example.com";
     srv->signUpAndConfirm(email, "correct horse");
     QCoro::waitFor(client->signInWithPassword(QString::fromStdString(email), "correct horse"));
-    waitPage("onboardingScreen");
+    QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
     Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {}, Nav::ResultHandler());
-    waitPage("settingsScreen");
+    QVERIFY2(pageShown("settingsScreen"), "settingsScreen not shown");
     click(findOn("settingsScreen", "deleteCard"));
-    waitPage("accountDeletionScreen");
+    QVERIFY2(pageShown("accountDeletionScreen"), "accountDeletionScreen not shown");
 
     QQuickItem* field = findOn("accountDeletionScreen", "confirmField");
     QQuickItem* button = findOn("accountDeletionScreen", "deleteButton");
@@ -581,8 +597,7 @@ class TstAccountFlows : public QObject {
 
     cutNetwork(true);
     click(button);
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen,
-                              QStringList{"The account could not be deleted. Please try again."}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString("The account could not be deleted. Please try again."), kWait);
     cutNetwork(false);
     QTRY_VERIFY(button->isEnabled());
     QCOMPARE(button->property("text").toString(), "Delete my account");
@@ -591,7 +606,7 @@ class TstAccountFlows : public QObject {
 
     toasts->seen.clear();
     click(button);
-    waitPage("signInScreen");
+    QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
     QTRY_COMPARE(Nav::instance()->openPages(), 0);
     QVERIFY(!client->currentSession());
     QVERIFY(toasts->seen.isEmpty());
