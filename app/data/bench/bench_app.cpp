@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -50,6 +51,7 @@ void print(const char* name, double ms) { std::printf("%-26s %9.1f ms\n", name, 
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
+  QLoggingCategory::setFilterRules(QStringLiteral("corvane.*.debug=false\nqt.*.debug=false"));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QCommandLineParser parser;
   QCommandLineOption answersOption(QStringLiteral("answers"), QStringLiteral("answer checks to time"),
