@@ -178,7 +178,16 @@ QCoro::Task<QJsonObject> RemoteBank::_sealed(QJsonObject request) {
   // The box held now is the one of the session under which the request succeeded.
   const auto box = box_;
   if (!box) throw BankException(QStringLiteral("session_required"));  // signed out meanwhile
-  co_return box->open(reply);
+  try {
+    co_return box->open(reply);
+  } catch (const SealedBoxError&) {
+    // The service sealed this reply under a key we do not hold: our session was replaced
+    // elsewhere (the same sign-in opened another one) or a late session reply left us with an
+    // older key. The failure reaches the caller as it is; dropping the box makes the next sealed
+    // request open a fresh session instead of failing the same way for good.
+    box_.reset();
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

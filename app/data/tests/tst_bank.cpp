@@ -242,6 +242,11 @@ class TestBank : public QObject {
       if (c.action() == "search") f.qbank.key = FakeQbank::randomBytes(32);  // the service forgot us
     };
     QVERIFY_THROWS_EXCEPTION(SealedBoxError, run(f.bank.search("x")));
+    // Not stuck with the stale key: the next request opens a new session first and succeeds.
+    f.before = nullptr;
+    QVERIFY(!f.bank.box());
+    run(f.bank.search("y"));
+    QCOMPARE(f.actions(), (QStringList{"session", "search", "session", "search"}));
   }
 
   void practiceRequests_data() {

@@ -113,6 +113,22 @@ class TestBankLive : public QObject {
     QCOMPARE(a.mocks.size(), 1);
   }
 
+  // One sign-in, two service clients (the app started twice): the second session replaces the
+  // first one's key. The first client's next reply cannot be opened; the one after that opens a
+  // fresh session and succeeds.
+  void replacedSessionRecovers() {
+    Live live;
+    RemoteBank& first = live.bank();
+    RemoteBank second(live.port);
+    run(first.startSession());
+    QCOMPARE(run(first.search("hernia")).isEmpty(), false);
+    run(second.startSession());
+    QVERIFY_THROWS_EXCEPTION(SealedBoxError, run(first.search("hernia")));
+    QVERIFY(!first.box());
+    QCOMPARE(run(first.search("hernia")).isEmpty(), false);
+    QVERIFY(first.box());
+  }
+
   void tables() {
     Live live;
     RemoteBank& bank = live.bank();
