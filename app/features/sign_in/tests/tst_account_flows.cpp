@@ -129,7 +129,7 @@ class TstAccountFlows : public QObject {
   void shot(const QString& name) {
     const QString dir = qEnvironmentVariable("ACCOUNT_SHOTS");
     if (dir.isEmpty()) return;
-    QTest::qWait(350);  // let transitions and the field animations finish
+    QTest::qWait(700);  // let transitions and the field animations finish
     window->grabWindow().save(dir + "/" + name + ".png");
   }
 
