@@ -15,7 +15,6 @@ ApplicationWindow {
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.WordWrap
         text: "This build has no server settings. Build it again with the settings file "
-              + "\"config/prod.json\" (or pass one with -DCORVANE_SETTINGS=<file>) so that "
-              + "it knows which backend to use."
+              + "\"config/prod.json\" so that it knows which backend to use."
     }
 }

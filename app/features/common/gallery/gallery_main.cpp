@@ -1,5 +1,5 @@
 // corvane-gallery: shows one page or the shared views on their own, for screenshots.
-//   corvane-gallery [views|splash|help|terms|privacy|error|main] [--toast]
+//   corvane-gallery [views|splash|help|terms|privacy|error|main|not-configured] [--toast] [--height PX]
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -21,9 +21,15 @@ int main(int argc, char** argv) {
       [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
   if (page == u"main") {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/Main.qml")));
+  } else if (page == u"not-configured") {
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/NotConfigured.qml")));
   } else {
-    engine.setInitialProperties({{QStringLiteral("page"), page},
-                                 {QStringLiteral("withToast"), args.contains(u"--toast")}});
+    QVariantMap initial{{QStringLiteral("page"), page},
+                        {QStringLiteral("withToast"), args.contains(u"--toast")}};
+    // A taller window shows a whole page in one picture.
+    const qsizetype h = args.indexOf(QStringLiteral("--height"));
+    if (h > 0 && h + 1 < args.size()) initial.insert(QStringLiteral("height"), args.at(h + 1).toInt());
+    engine.setInitialProperties(initial);
     engine.load(QUrl(QStringLiteral("qrc:/gallery/Gallery.qml")));
   }
   return app.exec();
