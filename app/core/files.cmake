@@ -4,5 +4,3 @@ list(APPEND APP_RESOURCES
   assets/fonts/material-icons.woff
   assets/fonts/material-icons-outlined.woff
   assets/fonts/LICENSE)
-# The generated QML type registrations include headers by file name.
-include_directories(${CMAKE_CURRENT_LIST_DIR})

@@ -26,5 +26,3 @@ list(APPEND APP_QML
   features/common/ErrorPanel.qml
   features/common/Readable.qml)
 list(APPEND APP_LIBS url_launcher Qt6::QuickControls2)
-# The generated QML type registrations include headers by file name.
-include_directories(${CMAKE_CURRENT_LIST_DIR})

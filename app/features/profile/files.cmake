@@ -13,5 +13,3 @@ list(APPEND APP_QML
   features/profile/IntroPage.qml
   features/profile/OnboardingScreen.qml
   features/profile/ProfileScreen.qml)
-# The generated QML type registrations include headers by file name.
-include_directories(${CMAKE_CURRENT_LIST_DIR})

@@ -16,5 +16,3 @@ list(APPEND APP_QML
   features/question_view/NoteSheet.qml
   features/question_view/ReportSheet.qml
   features/question_view/QuestionSheets.qml)
-# The generated QML type registrations include headers by file name.
-include_directories(${CMAKE_CURRENT_LIST_DIR})

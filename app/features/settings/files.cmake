@@ -4,5 +4,3 @@ list(APPEND APP_SOURCES
 list(APPEND APP_QML
   features/settings/SettingsScreen.qml
   features/settings/AccountDeletionScreen.qml)
-# The generated QML type registrations include headers by file name.
-include_directories(${CMAKE_CURRENT_LIST_DIR})

@@ -22,7 +22,3 @@ list(APPEND APP_QML
   features/sign_in/PasswordRecoveryScreen.qml
   features/sign_in/NewPasswordScreen.qml)
 list(APPEND APP_LIBS backend_client)
-# The generated QML type registrations include headers by file name.
-include_directories(${CMAKE_CURRENT_LIST_DIR})
-# The data unit's headers are included by file name by the same generated registrations.
-include_directories(${CMAKE_CURRENT_LIST_DIR}/../../data)
