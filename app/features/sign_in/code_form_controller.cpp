@@ -44,7 +44,7 @@ QCoro::Task<void> CodeFormController::_verify() {
   }
   QPointer<CodeFormController> self(this);
   QPointer<CodeActions> actions = _actions;
-  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
   const accounts::AuthAction action = [actions, c]() -> QCoro::Task<void> {
     if (!actions) throw std::logic_error("code form without actions");
     co_await actions->onVerify(c);
@@ -56,7 +56,7 @@ QCoro::Task<void> CodeFormController::_verify() {
 QCoro::Task<void> CodeFormController::_resend() {
   QPointer<CodeFormController> self(this);
   QPointer<CodeActions> actions = _actions;
-  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
   const accounts::AuthAction action = [actions]() -> QCoro::Task<void> {
     if (!actions) throw std::logic_error("code form without actions");
     co_await actions->onResend();

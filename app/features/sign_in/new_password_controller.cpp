@@ -44,7 +44,7 @@ QCoro::Task<void> NewPasswordController::_save() {
   }
   AppState* app = AppState::instance();
   QPointer<NewPasswordController> self(this);
-  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
   const accounts::AuthAction action = [p]() -> QCoro::Task<void> {
     co_await accounts::authClient().updatePassword(p);
   };

@@ -43,7 +43,7 @@ QCoro::Task<void> PasswordRecoveryController::_send() {
     co_return;
   }
   QPointer<PasswordRecoveryController> self(this);
-  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
   const accounts::AuthAction action = [this]() -> QCoro::Task<void> { return _request(); };
   const bool ok = co_await accounts::guard(this, busy, action);
   if (ok && self) {

@@ -61,7 +61,7 @@ QCoro::Task<void> RegisterController::_create() {
   const QString p = _password;
   QPointer<RegisterController> self(this);
   auto reply = std::make_shared<std::optional<backend::Session>>();
-  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
   const accounts::AuthAction action = [e, p, reply]() -> QCoro::Task<void> {
     *reply = co_await accounts::authClient().signUp(e, p);
   };

@@ -46,7 +46,7 @@ QCoro::Task<void> SignInController::_email() {
   QPointer<SignInController> self(this);
   // Shared with the action, which may outlive this page.
   auto needsCode = std::make_shared<bool>(false);
-  const accounts::BusySetter busy = [self](bool b) { if (self) self->_busySet(b); };
+  const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
   const accounts::AuthAction action = [e, p, needsCode]() -> QCoro::Task<void> {
     backend::Client& client = accounts::authClient();
     try {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace corvane::backend {
 
@@ -43,29 +45,13 @@ public:
     template <class F>
     auto write(F &&fn) -> decltype(fn())
     {
-        Tx tx(*this, true);
-        if constexpr (std::is_void_v<decltype(fn())>) {
-            fn();
-            tx.commit();
-        } else {
-            auto result = fn();
-            tx.commit();
-            return result;
-        }
+        return inTransaction(true, std::forward<F>(fn));
     }
     // Runs fn inside one read transaction (a consistent snapshot).
     template <class F>
     auto read(F &&fn) -> decltype(fn())
     {
-        Tx tx(*this, false);
-        if constexpr (std::is_void_v<decltype(fn())>) {
-            fn();
-            tx.commit();
-        } else {
-            auto result = fn();
-            tx.commit();
-            return result;
-        }
+        return inTransaction(false, std::forward<F>(fn));
     }
 
     bool isSqlite() const { return true; }
@@ -84,6 +70,20 @@ private:
         bool _done = false;
     };
     friend class Tx;
+
+    template <class F>
+    auto inTransaction(bool write, F &&fn) -> decltype(fn())
+    {
+        Tx tx(*this, write);
+        if constexpr (std::is_void_v<decltype(fn())>) {
+            fn();
+            tx.commit();
+        } else {
+            auto result = fn();
+            tx.commit();
+            return result;
+        }
+    }
 
     std::filesystem::path _file;
     std::uint64_t _id;
