@@ -1,13 +1,14 @@
 #include "main.h"
 
+#include <backend_client/backend_client.h>
+#include <qcoro/qcorotask.h>
+
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QUrl>
-#include <backend_client/backend_client.h>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "build_settings.h"
 #include "data/app_state.h"

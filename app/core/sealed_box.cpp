@@ -27,7 +27,8 @@ const EVP_CIPHER* aes() {
 
 QByteArray base64Member(const QJsonObject& reply, const char* name) {
   const QJsonValue v = reply.value(QLatin1String(name));
-  if (!v.isString()) throw SealedBoxError(std::string("sealed reply: \"") + name + "\" is not a text");
+  if (!v.isString())
+    throw SealedBoxError(std::string("sealed reply: \"") + name + "\" is not a text");
   auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
                                                 QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) throw SealedBoxError(std::string("sealed reply: \"") + name + "\" is not base64");
@@ -94,8 +95,10 @@ QJsonObject SealedBox::open(const QJsonObject& reply) const {
   return doc.object();
 }
 
-QByteArray SealedBox::seal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plain) {
-  if (key.size() != kKeySize || nonce.size() != kNonceSize) throw SealedBoxError("bad key or nonce");
+QByteArray SealedBox::seal(const QByteArray& key, const QByteArray& nonce,
+                           const QByteArray& plain) {
+  if (key.size() != kKeySize || nonce.size() != kNonceSize)
+    throw SealedBoxError("bad key or nonce");
   Ctx ctx(EVP_CIPHER_CTX_new());
   QByteArray out(plain.size() + kTagSize, Qt::Uninitialized);
   int len = 0;
@@ -114,8 +117,8 @@ QByteArray SealedBox::seal(const QByteArray& key, const QByteArray& nonce, const
   ok = ok && EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total,
                                  &len) == 1;
   total += len;
-  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
-                                 out.data() + total) == 1;
+  ok =
+      ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out.data() + total) == 1;
   if (!ok) throw SealedBoxError("sealing failed");
   out.truncate(total + kTagSize);
   return out;

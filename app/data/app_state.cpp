@@ -211,8 +211,9 @@ QCoro::Task<void> AppState::signOut() {
 }
 
 QCoro::Task<void> AppState::toggleBookmark(QString questionId) {
-  return _toggle(&AppState::bookmarks_, std::move(questionId),
-                 [bank = bank_](QString id, bool on) { return bank->setBookmark(std::move(id), on); });
+  return _toggle(&AppState::bookmarks_, std::move(questionId), [bank = bank_](QString id, bool on) {
+    return bank->setBookmark(std::move(id), on);
+  });
 }
 
 QCoro::Task<void> AppState::toggleFlag(QString questionId) {

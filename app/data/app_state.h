@@ -20,6 +20,8 @@
 // C++ callers use the coroutine operations (openSession, refresh, toggleBookmark, ...);
 // QML calls the request* wrappers, which start the same operations and return at once.
 
+#include <qcoro/qcorotask.h>
+
 #include <QDate>
 #include <QObject>
 #include <QPointer>
@@ -29,7 +31,6 @@
 #include <QtQmlIntegration>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "data/bank.h"
 #include "data/models.h"
@@ -103,12 +104,14 @@ class AppState : public QObject {
   std::optional<Category> category(const QString& id) const;
   std::optional<Subcategory> subcategory(const QString& id) const;
   QList<Subcategory> subsOf(const QString& categoryId) const;
-  Q_INVOKABLE QVariant categoryById(const QString& id) const;      // null when unknown
-  Q_INVOKABLE QVariant subcategoryById(const QString& id) const;   // null when unknown
+  Q_INVOKABLE QVariant categoryById(const QString& id) const;     // null when unknown
+  Q_INVOKABLE QVariant subcategoryById(const QString& id) const;  // null when unknown
   Q_INVOKABLE QVariantList subcategoriesOf(const QString& categoryId) const;
   Q_INVOKABLE bool isBookmarked(const QString& id) const { return bookmarks_.contains(id); }
   Q_INVOKABLE bool isFlagged(const QString& id) const { return flagged_.contains(id); }
-  Q_INVOKABLE QString trainingGradeLabel(const QString& key) const { return ::trainingGradeLabel(key); }
+  Q_INVOKABLE QString trainingGradeLabel(const QString& key) const {
+    return ::trainingGradeLabel(key);
+  }
 
   // --- Operations (coroutines for C++ callers)
   // Never throws; notifies once at the end.

@@ -5,13 +5,13 @@
 // interface, so their tests can script the backend; the program uses ClientPort.
 
 #include <backend_client/backend_client.h>
+#include <qcoro/qcorotask.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class BackendPort : public QObject {
   Q_OBJECT

@@ -29,7 +29,8 @@ QJsonArray toArray(const QStringList& list) {
 
 // Request bodies are built outside the coroutines: GCC 12 miscompiles braced initialiser lists
 // that live across a co_await ("array used as initializer").
-QJsonObject actionRequest(const QString& action, const QString& key = {}, const QString& value = {}) {
+QJsonObject actionRequest(const QString& action, const QString& key = {},
+                          const QString& value = {}) {
   QJsonObject r{{QStringLiteral("action"), action}};
   if (!key.isEmpty()) r.insert(key, value);
   return r;
@@ -155,7 +156,8 @@ QCoro::Task<void> RemoteBank::startSession() {
 
   const QJsonObject config = models::objOrEmpty(reply.value(QLatin1String("config")), "config");
   QList<MockFormat> formats;
-  for (const QJsonValue& f : models::arrOrEmpty(config.value(QLatin1String("mock_formats")), "mock_formats")) {
+  for (const QJsonValue& f :
+       models::arrOrEmpty(config.value(QLatin1String("mock_formats")), "mock_formats")) {
     if (!f.isObject()) throw ParseError("malformed reply: a mock format is not an object");
     formats << MockFormat::fromJson(f.toObject());
   }
@@ -194,9 +196,10 @@ QCoro::Task<QJsonObject> RemoteBank::_sealed(QJsonObject request) {
 // Catalogue and profile
 
 QCoro::Task<QList<Category>> RemoteBank::categories() {
-  const QJsonArray rows = co_await port_.select(
-      QStringLiteral("categories"),
-      backend::Query().select(QStringLiteral("id,name,sort")).order(QStringLiteral("sort"), false, true));
+  const QJsonArray rows = co_await port_.select(QStringLiteral("categories"),
+                                                backend::Query()
+                                                    .select(QStringLiteral("id,name,sort"))
+                                                    .order(QStringLiteral("sort"), false, true));
   QList<Category> out;
   for (const QJsonValue& r : rows) {
     if (!r.isObject()) throw ParseError("malformed reply: a category row is not an object");
@@ -206,11 +209,11 @@ QCoro::Task<QList<Category>> RemoteBank::categories() {
 }
 
 QCoro::Task<QList<Subcategory>> RemoteBank::subcategories() {
-  const QJsonArray rows = co_await port_.select(
-      QStringLiteral("subcategories"),
-      backend::Query()
-          .select(QStringLiteral("id,category_id,name,sort,subjects"))
-          .order(QStringLiteral("sort"), false, true));
+  const QJsonArray rows =
+      co_await port_.select(QStringLiteral("subcategories"),
+                            backend::Query()
+                                .select(QStringLiteral("id,category_id,name,sort,subjects"))
+                                .order(QStringLiteral("sort"), false, true));
   QList<Subcategory> out;
   for (const QJsonValue& r : rows) {
     if (!r.isObject()) throw ParseError("malformed reply: a subcategory row is not an object");
@@ -222,9 +225,10 @@ QCoro::Task<QList<Subcategory>> RemoteBank::subcategories() {
 QCoro::Task<Profile> RemoteBank::profile() {
   const QString uid = _uid();
   const auto row = co_await port_.selectMaybeOne(
-      QStringLiteral("profiles"), backend::Query()
-                                      .select(QStringLiteral("display_name,training_grade,onboarded_at"))
-                                      .eq(QStringLiteral("id"), uid));
+      QStringLiteral("profiles"),
+      backend::Query()
+          .select(QStringLiteral("display_name,training_grade,onboarded_at"))
+          .eq(QStringLiteral("id"), uid));
   co_return row ? Profile::fromJson(*row) : Profile{};
 }
 
@@ -262,8 +266,8 @@ QCoro::Task<Analytics> RemoteBank::analytics() {
 // tables to the caller's rows.
 
 QCoro::Task<QSet<QString>> RemoteBank::bookmarks() {
-  const QJsonArray rows = co_await port_.select(QStringLiteral("bookmarks"),
-                                                backend::Query().select(QStringLiteral("question_id")));
+  const QJsonArray rows = co_await port_.select(
+      QStringLiteral("bookmarks"), backend::Query().select(QStringLiteral("question_id")));
   co_return questionIds(rows);
 }
 
@@ -290,8 +294,9 @@ QCoro::Task<void> RemoteBank::setFlag(QString questionId, bool on) {
 
 QCoro::Task<std::optional<QString>> RemoteBank::note(QString questionId) {
   const auto row = co_await port_.selectMaybeOne(
-      QStringLiteral("notes"),
-      backend::Query().select(QStringLiteral("body")).eq(QStringLiteral("question_id"), questionId));
+      QStringLiteral("notes"), backend::Query()
+                                   .select(QStringLiteral("body"))
+                                   .eq(QStringLiteral("question_id"), questionId));
   if (!row) co_return std::nullopt;
   co_return models::optStr(row->value(QLatin1String("body")), "body");
 }
@@ -340,11 +345,12 @@ QJsonObject RemoteBank::practiceRequest(const PracticeFilter& f) {
 
 QJsonObject RemoteBank::answerRequest(const QString& questionId, int chosen, qint64 ms, bool review,
                                       const std::optional<QString>& practiceSession) {
-  QJsonObject r{{QStringLiteral("action"), QStringLiteral("answer")},
-                {QStringLiteral("question"), questionId},
-                {QStringLiteral("chosen"), chosen},
-                {QStringLiteral("mode"), review ? QStringLiteral("review") : QStringLiteral("practice")},
-                {QStringLiteral("ms"), ms}};
+  QJsonObject r{
+      {QStringLiteral("action"), QStringLiteral("answer")},
+      {QStringLiteral("question"), questionId},
+      {QStringLiteral("chosen"), chosen},
+      {QStringLiteral("mode"), review ? QStringLiteral("review") : QStringLiteral("practice")},
+      {QStringLiteral("ms"), ms}};
   if (practiceSession) r.insert(QStringLiteral("session"), *practiceSession);
   return r;
 }
@@ -380,7 +386,8 @@ QCoro::Task<MockPaper> RemoteBank::startMock(QString formatCode) {
   co_return paper;
 }
 
-QCoro::Task<MockResult> RemoteBank::finishMock(QString mockId, QList<int> answers, QList<qint64> times) {
+QCoro::Task<MockResult> RemoteBank::finishMock(QString mockId, QList<int> answers,
+                                               QList<qint64> times) {
   const QJsonObject reply = co_await _sealed(mockFinishRequest(mockId, answers, times));
   co_return MockResult::fromJson(reply);
 }

@@ -8,6 +8,8 @@
 // let the backend client's errors through unchanged (backend::DataError, backend::ConnectionError,
 // ...); replies of the wrong shape throw ParseError (records) or SealedBoxError (sealed replies).
 
+#include <qcoro/qcorotask.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
@@ -20,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "core/sealed_box.h"
 #include "data/backend_port.h"

@@ -45,7 +45,8 @@ QString GateController::screenPathFor(const QString& route) {
   if (route == QLatin1String("signIn")) return QStringLiteral("features/sign_in/SignInScreen.qml");
   if (route == QLatin1String("newPassword"))
     return QStringLiteral("features/sign_in/NewPasswordScreen.qml");
-  if (route == QLatin1String("onboarding")) return QStringLiteral("features/profile/OnboardingScreen.qml");
+  if (route == QLatin1String("onboarding"))
+    return QStringLiteral("features/profile/OnboardingScreen.qml");
   if (route == QLatin1String("home")) return QStringLiteral("features/home/HomeShell.qml");
   return QString();
 }

@@ -6,13 +6,14 @@
 // next frame has been drawn); not opened → splash; not onboarded → onboarding; opened → home;
 // an error → the start-up error page. It re-evaluates on every AppState notification.
 
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QQuickWindow>
 #include <QUrl>
 #include <QtQmlIntegration>
-#include <qcoro/qcorotask.h>
 
 class AppState;
 
@@ -28,7 +29,8 @@ class GateController : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString screenName READ screenName NOTIFY routeChanged)
   Q_PROPERTY(bool scheduled READ scheduled NOTIFY scheduledChanged)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY routeChanged)
-  // The window whose next frame the scheduled openSession waits for; none: the next event loop turn.
+  // The window whose next frame the scheduled openSession waits for; none: the next event loop
+  // turn.
   Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
 
  public:

@@ -110,7 +110,8 @@ QDateTime parseIso(const QString& input) {
   }
   const QString zone = m.captured(8);
   if (zone.isEmpty()) return QDateTime(date, time, Qt::LocalTime);
-  if (zone == QLatin1String("Z") || zone == QLatin1String("z")) return QDateTime(date, time, Qt::UTC);
+  if (zone == QLatin1String("Z") || zone == QLatin1String("z"))
+    return QDateTime(date, time, Qt::UTC);
   const int sign = zone.at(0) == QLatin1Char('-') ? -1 : 1;
   QString digits = zone.mid(1);
   digits.remove(QLatin1Char(':'));
@@ -147,7 +148,9 @@ QJsonArray arrOrEmpty(const QJsonValue& v, const char* key) {
   return v.toArray();
 }
 
-QVariant toVariant(const std::optional<qint64>& v) { return v ? QVariant::fromValue(*v) : QVariant(); }
+QVariant toVariant(const std::optional<qint64>& v) {
+  return v ? QVariant::fromValue(*v) : QVariant();
+}
 QVariant toVariant(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
 QString orEmpty(const std::optional<QString>& v) { return v.value_or(QString()); }
 
@@ -158,8 +161,9 @@ using namespace models;
 namespace {
 
 QJsonObject elementObject(const QJsonValue& v, const char* key) {
-  if (!v.isObject()) throw ParseError(std::string("malformed reply: an element of \"") + key +
-                                      "\" is not an object");
+  if (!v.isObject())
+    throw ParseError(std::string("malformed reply: an element of \"") + key +
+                     "\" is not an object");
   return v.toObject();
 }
 
@@ -174,7 +178,8 @@ QVariantList variants(const QList<T>& list) {
 template <typename T>
 QVariantMap variantMap(const QHash<QString, T>& hash) {
   QVariantMap out;
-  for (auto it = hash.begin(); it != hash.end(); ++it) out.insert(it.key(), QVariant::fromValue(it.value()));
+  for (auto it = hash.begin(); it != hash.end(); ++it)
+    out.insert(it.key(), QVariant::fromValue(it.value()));
   return out;
 }
 
@@ -196,7 +201,8 @@ Category Category::fromJson(const QJsonObject& row) {
   const QJsonValue sort = row.value(QLatin1String("sort"));
   if (!sort.isUndefined() && !sort.isNull() && !sort.isDouble())
     throw ParseError("malformed reply: \"sort\" is not a number");
-  return {reqStr(row.value(QLatin1String("id")), "id"), reqStr(row.value(QLatin1String("name")), "name")};
+  return {reqStr(row.value(QLatin1String("id")), "id"),
+          reqStr(row.value(QLatin1String("name")), "name")};
 }
 
 Subcategory Subcategory::fromJson(const QJsonObject& row) {
@@ -230,7 +236,8 @@ Question Question::fromJson(const QJsonObject& j) {
 
 Reference Reference::fromJson(const QJsonObject& j) {
   return {reqStr(j.value(QLatin1String("citation")), "citation"),
-          optStr(j.value(QLatin1String("url")), "url"), optStr(j.value(QLatin1String("pmid")), "pmid")};
+          optStr(j.value(QLatin1String("url")), "url"),
+          optStr(j.value(QLatin1String("pmid")), "pmid")};
 }
 
 AnswerPack AnswerPack::fromJson(const QJsonObject& j) {
@@ -304,7 +311,8 @@ QVariantMap MockResult::resultMap() const { return variantMap(results); }
 
 Profile Profile::fromJson(const QJsonObject& row) {
   Profile p;
-  p.display_name = optStr(row.value(QLatin1String("display_name")), "display_name").value_or(QString());
+  p.display_name =
+      optStr(row.value(QLatin1String("display_name")), "display_name").value_or(QString());
   p.training_grade = optStr(row.value(QLatin1String("training_grade")), "training_grade");
   const QJsonValue at = row.value(QLatin1String("onboarded_at"));
   p.onboarded = !at.isNull() && !at.isUndefined();
@@ -429,8 +437,10 @@ Analytics Analytics::fromJson(const QJsonObject& j) {
   const QJsonObject streak = objOrEmpty(j.value(QLatin1String("streak")), "streak");
   a.streak_current = _i(streak.value(QLatin1String("current")));
   a.streak_longest = _i(streak.value(QLatin1String("longest")));
-  a.today_answered = _i(objOrEmpty(j.value(QLatin1String("today")), "today").value(QLatin1String("answered")));
-  a.revision = RevisionSummary::fromJson(objOrEmpty(j.value(QLatin1String("revision")), "revision"));
+  a.today_answered =
+      _i(objOrEmpty(j.value(QLatin1String("today")), "today").value(QLatin1String("answered")));
+  a.revision =
+      RevisionSummary::fromJson(objOrEmpty(j.value(QLatin1String("revision")), "revision"));
   for (const QJsonValue& e : arrOrEmpty(j.value(QLatin1String("mocks")), "mocks"))
     a.mocks << MockSummary::fromJson(elementObject(e, "mocks"));
   a.goals = Goals::fromJson(j.value(QLatin1String("goals")));
@@ -452,7 +462,8 @@ PracticeFilter PracticeFilter::fromVariantMap(const QVariantMap& map) {
     return v.isValid() && !v.isNull();
   };
   if (present("categories")) f.categories = map.value(QStringLiteral("categories")).toStringList();
-  if (present("subcategories")) f.subcategories = map.value(QStringLiteral("subcategories")).toStringList();
+  if (present("subcategories"))
+    f.subcategories = map.value(QStringLiteral("subcategories")).toStringList();
   if (present("subject")) f.subject = map.value(QStringLiteral("subject")).toString();
   if (present("talmere")) f.talmere = map.value(QStringLiteral("talmere")).toBool();
   if (present("images")) f.images = map.value(QStringLiteral("images")).toBool();

@@ -4,10 +4,11 @@
 // failure. (QCoro's own waitFor never returns when the task throws.) For start-up, tools and
 // tests only: the app's own flow never blocks.
 
+#include <qcoro/qcorotask.h>
+
 #include <QEventLoop>
 #include <exception>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace sync_wait_detail {
 

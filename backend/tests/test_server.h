@@ -6,14 +6,9 @@
 //   auto s = srv.signUpAndConfirm("a@example.com", "correct horse");
 //   auto r = srv.call("GET", "/rest/v1/categories?select=id,name", std::nullopt, s.accessToken);
 //   QCOMPARE(r.status, 200);
-#include "core/clock.h"
-#include "core/http.h"
-#include "core/server.h"
-
 #include <httplib.h>
 
 #include <QTemporaryDir>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,75 +16,81 @@
 #include <string>
 #include <thread>
 
+#include "core/clock.h"
+#include "core/http.h"
+#include "core/server.h"
+
 namespace corvane::backend::testing {
 
 struct TestServerOptions {
-    bool confirmEmail = true;
-    bool loadCatalogue = true;  // the small fixture catalogue (see loadFixtureCatalogue)
-    // Last chance to change settings (raw keys, then applyRaw() is called for you).
-    std::function<void(Settings &)> tweak;
+  bool confirmEmail = true;
+  bool loadCatalogue = true;  // the small fixture catalogue (see loadFixtureCatalogue)
+  // Last chance to change settings (raw keys, then applyRaw() is called for you).
+  std::function<void(Settings&)> tweak;
 };
 
 struct HttpResult {
-    int status = 0;     // 0: no reply (connection failed)
-    std::string body;
-    nlohmann::json json; // parsed body (discarded when not JSON)
-    httplib::Headers headers;
-    std::string header(const std::string &name) const;
+  int status = 0;  // 0: no reply (connection failed)
+  std::string body;
+  nlohmann::json json;  // parsed body (discarded when not JSON)
+  httplib::Headers headers;
+  std::string header(const std::string& name) const;
 };
 
 struct TestSession {
-    std::string accessToken;
-    std::string refreshToken;
-    std::string userId;
-    json raw;
+  std::string accessToken;
+  std::string refreshToken;
+  std::string userId;
+  json raw;
 };
 
 class TestServer {
-public:
-    explicit TestServer(TestServerOptions options = {});
-    ~TestServer();
-    TestServer(const TestServer &) = delete;
-    TestServer &operator=(const TestServer &) = delete;
+ public:
+  explicit TestServer(TestServerOptions options = {});
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
 
-    Server &server() { return *_server; }
-    ManualClock &clock() { return *_clock; }
-    int port() const { return _port; }
-    std::string baseUrl() const;
-    const std::string &publishableKey() const;
-    std::filesystem::path dataDir() const;
+  Server& server() { return *_server; }
+  ManualClock& clock() { return *_clock; }
+  int port() const { return _port; }
+  std::string baseUrl() const;
+  const std::string& publishableKey() const;
+  std::filesystem::path dataDir() const;
 
-    // One request. `token` empty: no Authorization header. apikey is sent unless withApiKey is false.
-    HttpResult call(const std::string &method, const std::string &path, const std::optional<json> &body = std::nullopt,
-                    const std::string &token = {}, const httplib::Headers &extra = {}, bool withApiKey = true) const;
-    // Same with a raw body text (for malformed input).
-    HttpResult callRaw(const std::string &method, const std::string &path, const std::string &body,
-                       const std::string &token = {}, const httplib::Headers &extra = {}, bool withApiKey = true) const;
+  // One request. `token` empty: no Authorization header. apikey is sent unless withApiKey is false.
+  HttpResult call(const std::string& method, const std::string& path,
+                  const std::optional<json>& body = std::nullopt, const std::string& token = {},
+                  const httplib::Headers& extra = {}, bool withApiKey = true) const;
+  // Same with a raw body text (for malformed input).
+  HttpResult callRaw(const std::string& method, const std::string& path, const std::string& body,
+                     const std::string& token = {}, const httplib::Headers& extra = {},
+                     bool withApiKey = true) const;
 
-    // The newest 6-digit code e-mailed to the address, or "" when there is none.
-    std::string latestCode(const std::string &email) const;
-    // Number of e-mails written to the outbox for the address.
-    int mailCount(const std::string &email) const;
+  // The newest 6-digit code e-mailed to the address, or "" when there is none.
+  std::string latestCode(const std::string& email) const;
+  // Number of e-mails written to the outbox for the address.
+  int mailCount(const std::string& email) const;
 
-    // Sign-up, code from the outbox, verify: a confirmed user with a session. Fails the test
-    // (QVERIFY-style, by throwing std::runtime_error) when a step does not answer as expected.
-    TestSession signUpAndConfirm(const std::string &email, const std::string &password);
-    TestSession signIn(const std::string &email, const std::string &password);
+  // Sign-up, code from the outbox, verify: a confirmed user with a session. Fails the test
+  // (QVERIFY-style, by throwing std::runtime_error) when a step does not answer as expected.
+  TestSession signUpAndConfirm(const std::string& email, const std::string& password);
+  TestSession signIn(const std::string& email, const std::string& password);
 
-private:
-    QTemporaryDir _dir;
-    std::shared_ptr<ManualClock> _clock;
-    std::unique_ptr<Server> _server;
-    std::thread _thread;
-    int _port = 0;
+ private:
+  QTemporaryDir _dir;
+  std::shared_ptr<ManualClock> _clock;
+  std::unique_ptr<Server> _server;
+  std::thread _thread;
+  int _port = 0;
 };
 
 // A small catalogue: categories "cat-a" (sort 20) and "cat-b" (sort 10), subcategories and six
 // questions "q1"…"q6". Replaces nothing that is already there.
-void loadFixtureCatalogue(Db &db);
+void loadFixtureCatalogue(Db& db);
 // The newest code in an outbox folder for an address ("" when none).
-std::string latestCodeInOutbox(const std::filesystem::path &outbox, const std::string &email);
+std::string latestCodeInOutbox(const std::filesystem::path& outbox, const std::string& email);
 
-TestSession sessionFrom(const json &body);
+TestSession sessionFrom(const json& body);
 
-} // namespace corvane::backend::testing
+}  // namespace corvane::backend::testing

@@ -1,214 +1,202 @@
 // Units of the server that need no running server: encodings, tokens, times, settings.
+#include <QtTest>
+#include <nlohmann/json.hpp>
+
 #include "core/crypto.h"
 #include "core/jwt.h"
 #include "core/settings.h"
 #include "core/time_util.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QtTest>
-
 using namespace corvane::backend;
 
 class TestBackendUnits : public QObject {
-    Q_OBJECT
-private slots:
-    void base64RoundTrip_data();
-    void base64RoundTrip();
-    void base64RejectsMalformed_data();
-    void base64RejectsMalformed();
-    void tokenVerification_data();
-    void tokenVerification();
-    void rfc3339Parsing_data();
-    void rfc3339Parsing();
-    void calendarDates_data();
-    void calendarDates();
-    void settingsPrecedence();
-    void settingsRejectBadValues_data();
-    void settingsRejectBadValues();
+  Q_OBJECT
+ private slots:
+  void base64RoundTrip_data();
+  void base64RoundTrip();
+  void base64RejectsMalformed_data();
+  void base64RejectsMalformed();
+  void tokenVerification_data();
+  void tokenVerification();
+  void rfc3339Parsing_data();
+  void rfc3339Parsing();
+  void calendarDates_data();
+  void calendarDates();
+  void settingsPrecedence();
+  void settingsRejectBadValues_data();
+  void settingsRejectBadValues();
 };
 
-void TestBackendUnits::base64RoundTrip_data()
-{
-    QTest::addColumn<QByteArray>("raw");
-    QTest::addRow("empty") << QByteArray();
-    QTest::addRow("one") << QByteArray("\xff", 1);
-    QTest::addRow("two") << QByteArray("\xfb\xff", 2);
-    QTest::addRow("three") << QByteArray("abc");
-    QTest::addRow("binary") << QByteArray("\x00\x01\xfe\xff\x80\x7f\x3e\x3f", 8);
+void TestBackendUnits::base64RoundTrip_data() {
+  QTest::addColumn<QByteArray>("raw");
+  QTest::addRow("empty") << QByteArray();
+  QTest::addRow("one") << QByteArray("\xff", 1);
+  QTest::addRow("two") << QByteArray("\xfb\xff", 2);
+  QTest::addRow("three") << QByteArray("abc");
+  QTest::addRow("binary") << QByteArray("\x00\x01\xfe\xff\x80\x7f\x3e\x3f", 8);
 }
 
-void TestBackendUnits::base64RoundTrip()
-{
-    QFETCH(QByteArray, raw);
-    const std::string s(raw.constData(), static_cast<std::size_t>(raw.size()));
-    QCOMPARE(crypto::base64(s), raw.toBase64().toStdString());
-    QCOMPARE(crypto::fromBase64(crypto::base64(s)).value(), s);
-    const std::string url = crypto::base64Url(s);
-    QCOMPARE(url, raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString());
-    QCOMPARE(crypto::fromBase64Url(url).value(), s);
+void TestBackendUnits::base64RoundTrip() {
+  QFETCH(QByteArray, raw);
+  const std::string s(raw.constData(), static_cast<std::size_t>(raw.size()));
+  QCOMPARE(crypto::base64(s), raw.toBase64().toStdString());
+  QCOMPARE(crypto::fromBase64(crypto::base64(s)).value(), s);
+  const std::string url = crypto::base64Url(s);
+  QCOMPARE(
+      url,
+      raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString());
+  QCOMPARE(crypto::fromBase64Url(url).value(), s);
 }
 
-void TestBackendUnits::base64RejectsMalformed_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("url");
-    QTest::addRow("bad length") << "abcde" << false;
-    QTest::addRow("bad char") << "ab!d" << false;
-    QTest::addRow("url char in std") << "ab-_" << false;
-    QTest::addRow("std char in url") << "ab+/" << true;
-    QTest::addRow("non-zero tail bits") << "ab" << true; // "ab" leaves 4 stray bits set
-    QTest::addRow("single char") << "a" << true;
+void TestBackendUnits::base64RejectsMalformed_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("url");
+  QTest::addRow("bad length") << "abcde" << false;
+  QTest::addRow("bad char") << "ab!d" << false;
+  QTest::addRow("url char in std") << "ab-_" << false;
+  QTest::addRow("std char in url") << "ab+/" << true;
+  QTest::addRow("non-zero tail bits") << "ab" << true;  // "ab" leaves 4 stray bits set
+  QTest::addRow("single char") << "a" << true;
 }
 
-void TestBackendUnits::base64RejectsMalformed()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, url);
-    const std::string t = text.toStdString();
-    QVERIFY(!(url ? crypto::fromBase64Url(t) : crypto::fromBase64(t)).has_value());
+void TestBackendUnits::base64RejectsMalformed() {
+  QFETCH(QString, text);
+  QFETCH(bool, url);
+  const std::string t = text.toStdString();
+  QVERIFY(!(url ? crypto::fromBase64Url(t) : crypto::fromBase64(t)).has_value());
 }
 
-void TestBackendUnits::tokenVerification_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("expected");
-    QTest::addRow("valid") << "valid" << int(TokenSigner::Result::Ok);
-    QTest::addRow("expired") << "expired" << int(TokenSigner::Result::Expired);
-    QTest::addRow("other secret") << "other-secret" << int(TokenSigner::Result::Invalid);
-    QTest::addRow("payload changed") << "tampered" << int(TokenSigner::Result::Invalid);
-    QTest::addRow("alg none") << "none" << int(TokenSigner::Result::Invalid);
-    QTest::addRow("two parts") << "short" << int(TokenSigner::Result::Invalid);
-    QTest::addRow("garbage") << "garbage" << int(TokenSigner::Result::Invalid);
+void TestBackendUnits::tokenVerification_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<int>("expected");
+  QTest::addRow("valid") << "valid" << int(TokenSigner::Result::Ok);
+  QTest::addRow("expired") << "expired" << int(TokenSigner::Result::Expired);
+  QTest::addRow("other secret") << "other-secret" << int(TokenSigner::Result::Invalid);
+  QTest::addRow("payload changed") << "tampered" << int(TokenSigner::Result::Invalid);
+  QTest::addRow("alg none") << "none" << int(TokenSigner::Result::Invalid);
+  QTest::addRow("two parts") << "short" << int(TokenSigner::Result::Invalid);
+  QTest::addRow("garbage") << "garbage" << int(TokenSigner::Result::Invalid);
 }
 
-void TestBackendUnits::tokenVerification()
-{
-    QFETCH(QString, kind);
-    QFETCH(int, expected);
-    const std::string secret(40, 's');
-    TokenSigner signer(secret, "http://x/auth/v1");
-    TokenClaims c;
-    c.sub = "user-1";
-    c.sessionId = "session-1";
-    c.email = "a@example.com";
-    c.iat = 1000;
-    c.exp = 4600;
-    std::string token = signer.sign(c);
-    std::int64_t now = 2000;
-    if (kind == "expired")
-        now = 4600;
-    else if (kind == "other-secret")
-        token = TokenSigner(std::string(40, 't'), "x").sign(c);
-    else if (kind == "tampered") {
-        const auto d1 = token.find('.'), d2 = token.rfind('.');
-        auto payload = nlohmann::json::parse(*crypto::fromBase64Url(token.substr(d1 + 1, d2 - d1 - 1)));
-        payload["sub"] = "user-2";
-        token = token.substr(0, d1 + 1) + crypto::base64Url(payload.dump()) + token.substr(d2);
-    } else if (kind == "none") {
-        const auto d1 = token.find('.'), d2 = token.rfind('.');
-        token = crypto::base64Url(R"({"alg":"none","typ":"JWT"})") + token.substr(d1, d2 - d1) + ".";
-    } else if (kind == "short")
-        token = token.substr(0, token.rfind('.'));
-    else if (kind == "garbage")
-        token = "not a token";
-    TokenClaims out;
-    QCOMPARE(int(signer.verify(token, now, out)), expected);
-    if (expected == int(TokenSigner::Result::Ok)) {
-        QCOMPARE(out.sub, c.sub);
-        QCOMPARE(out.sessionId, c.sessionId);
-        QCOMPARE(out.exp, c.exp);
-    }
+void TestBackendUnits::tokenVerification() {
+  QFETCH(QString, kind);
+  QFETCH(int, expected);
+  const std::string secret(40, 's');
+  TokenSigner signer(secret, "http://x/auth/v1");
+  TokenClaims c;
+  c.sub = "user-1";
+  c.sessionId = "session-1";
+  c.email = "a@example.com";
+  c.iat = 1000;
+  c.exp = 4600;
+  std::string token = signer.sign(c);
+  std::int64_t now = 2000;
+  if (kind == "expired")
+    now = 4600;
+  else if (kind == "other-secret")
+    token = TokenSigner(std::string(40, 't'), "x").sign(c);
+  else if (kind == "tampered") {
+    const auto d1 = token.find('.'), d2 = token.rfind('.');
+    auto payload = nlohmann::json::parse(*crypto::fromBase64Url(token.substr(d1 + 1, d2 - d1 - 1)));
+    payload["sub"] = "user-2";
+    token = token.substr(0, d1 + 1) + crypto::base64Url(payload.dump()) + token.substr(d2);
+  } else if (kind == "none") {
+    const auto d1 = token.find('.'), d2 = token.rfind('.');
+    token = crypto::base64Url(R"({"alg":"none","typ":"JWT"})") + token.substr(d1, d2 - d1) + ".";
+  } else if (kind == "short")
+    token = token.substr(0, token.rfind('.'));
+  else if (kind == "garbage")
+    token = "not a token";
+  TokenClaims out;
+  QCOMPARE(int(signer.verify(token, now, out)), expected);
+  if (expected == int(TokenSigner::Result::Ok)) {
+    QCOMPARE(out.sub, c.sub);
+    QCOMPARE(out.sessionId, c.sessionId);
+    QCOMPARE(out.exp, c.exp);
+  }
 }
 
-void TestBackendUnits::rfc3339Parsing_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<qlonglong>("ms"); // -1: refused
-    QTest::addRow("zulu millis") << "2026-12-15T10:00:00.123Z" << 1797328800123LL;
-    QTest::addRow("offset") << "2026-12-15T11:00:00+01:00" << 1797328800000LL;
-    QTest::addRow("micros cut") << "2026-12-15T10:00:00.123456Z" << 1797328800123LL;
-    QTest::addRow("no zone is utc") << "2026-12-15T10:00:00" << 1797328800000LL;
-    QTest::addRow("date only") << "2026-12-15" << -1LL;
-    QTest::addRow("nonsense") << "yesterday" << -1LL;
-    QTest::addRow("bad month") << "2026-13-15T10:00:00Z" << -1LL;
+void TestBackendUnits::rfc3339Parsing_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<qlonglong>("ms");  // -1: refused
+  QTest::addRow("zulu millis") << "2026-12-15T10:00:00.123Z" << 1797328800123LL;
+  QTest::addRow("offset") << "2026-12-15T11:00:00+01:00" << 1797328800000LL;
+  QTest::addRow("micros cut") << "2026-12-15T10:00:00.123456Z" << 1797328800123LL;
+  QTest::addRow("no zone is utc") << "2026-12-15T10:00:00" << 1797328800000LL;
+  QTest::addRow("date only") << "2026-12-15" << -1LL;
+  QTest::addRow("nonsense") << "yesterday" << -1LL;
+  QTest::addRow("bad month") << "2026-13-15T10:00:00Z" << -1LL;
 }
 
-void TestBackendUnits::rfc3339Parsing()
-{
-    QFETCH(QString, text);
-    QFETCH(qlonglong, ms);
-    const auto got = parseRfc3339(text.toStdString());
-    if (ms < 0) {
-        QVERIFY(!got);
-        return;
-    }
-    QVERIFY(got);
-    QCOMPARE(*got, ms);
-    QCOMPARE(parseRfc3339(rfc3339(*got)).value(), ms);
+void TestBackendUnits::rfc3339Parsing() {
+  QFETCH(QString, text);
+  QFETCH(qlonglong, ms);
+  const auto got = parseRfc3339(text.toStdString());
+  if (ms < 0) {
+    QVERIFY(!got);
+    return;
+  }
+  QVERIFY(got);
+  QCOMPARE(*got, ms);
+  QCOMPARE(parseRfc3339(rfc3339(*got)).value(), ms);
 }
 
-void TestBackendUnits::calendarDates_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ok");
-    QTest::addRow("plain") << "2027-03-01" << true;
-    QTest::addRow("leap day") << "2028-02-29" << true;
-    QTest::addRow("not leap") << "2027-02-29" << false;
-    QTest::addRow("with time") << "2027-03-01T00:00:00Z" << false;
-    QTest::addRow("short") << "2027-3-1" << false;
+void TestBackendUnits::calendarDates_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("ok");
+  QTest::addRow("plain") << "2027-03-01" << true;
+  QTest::addRow("leap day") << "2028-02-29" << true;
+  QTest::addRow("not leap") << "2027-02-29" << false;
+  QTest::addRow("with time") << "2027-03-01T00:00:00Z" << false;
+  QTest::addRow("short") << "2027-3-1" << false;
 }
 
-void TestBackendUnits::calendarDates()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, ok);
-    QCOMPARE(isCalendarDate(text.toStdString()), ok);
+void TestBackendUnits::calendarDates() {
+  QFETCH(QString, text);
+  QFETCH(bool, ok);
+  QCOMPARE(isCalendarDate(text.toStdString()), ok);
 }
 
-void TestBackendUnits::settingsPrecedence()
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath("s.json");
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(R"({"port": 1111, "code_ttl": 300, "smtp": {"url": "smtp://file"}, "time_zone": "UTC"})");
-    f.close();
-    std::map<std::string, std::string> env = {{"CORVANE_PORT", "2222"}, {"CORVANE_SMTP_URL", "smtp://env"}};
-    auto getenv = [&](const char *n) -> const char * {
-        auto it = env.find(n);
-        return it == env.end() ? nullptr : it->second.c_str();
-    };
-    Settings s = Settings::load({"--config", file.toStdString(), "--port=3333", "--no-confirm-email"},
-                                coreSettingKeys(), getenv);
-    QCOMPARE(s.port, 3333);                // flag over env over file
-    QCOMPARE(s.smtpUrl, std::string("smtp://env")); // env over file
-    QCOMPARE(s.codeTtlS, 300);             // file over default
-    QCOMPARE(s.timeZone, std::string("UTC"));
-    QCOMPARE(s.confirmEmail, false);
-    QCOMPARE(s.tokenTtlS, 3600);           // default
+void TestBackendUnits::settingsPrecedence() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("s.json");
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(R"({"port": 1111, "code_ttl": 300, "smtp": {"url": "smtp://file"}, "time_zone": "UTC"})");
+  f.close();
+  std::map<std::string, std::string> env = {{"CORVANE_PORT", "2222"},
+                                            {"CORVANE_SMTP_URL", "smtp://env"}};
+  auto getenv = [&](const char* n) -> const char* {
+    auto it = env.find(n);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+  Settings s = Settings::load({"--config", file.toStdString(), "--port=3333", "--no-confirm-email"},
+                              coreSettingKeys(), getenv);
+  QCOMPARE(s.port, 3333);                          // flag over env over file
+  QCOMPARE(s.smtpUrl, std::string("smtp://env"));  // env over file
+  QCOMPARE(s.codeTtlS, 300);                       // file over default
+  QCOMPARE(s.timeZone, std::string("UTC"));
+  QCOMPARE(s.confirmEmail, false);
+  QCOMPARE(s.tokenTtlS, 3600);  // default
 }
 
-void TestBackendUnits::settingsRejectBadValues_data()
-{
-    QTest::addColumn<QStringList>("args");
-    QTest::addRow("unknown flag") << QStringList{"--prot", "1"};
-    QTest::addRow("not a number") << QStringList{"--port", "abc"};
-    QTest::addRow("out of range") << QStringList{"--port", "70000"};
-    QTest::addRow("bad bool") << QStringList{"--confirm-email", "maybe"};
-    QTest::addRow("short secret") << QStringList{"--jwt-secret", "short"};
-    QTest::addRow("stray word") << QStringList{"serve"};
+void TestBackendUnits::settingsRejectBadValues_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addRow("unknown flag") << QStringList{"--prot", "1"};
+  QTest::addRow("not a number") << QStringList{"--port", "abc"};
+  QTest::addRow("out of range") << QStringList{"--port", "70000"};
+  QTest::addRow("bad bool") << QStringList{"--confirm-email", "maybe"};
+  QTest::addRow("short secret") << QStringList{"--jwt-secret", "short"};
+  QTest::addRow("stray word") << QStringList{"serve"};
 }
 
-void TestBackendUnits::settingsRejectBadValues()
-{
-    QFETCH(QStringList, args);
-    std::vector<std::string> a;
-    for (const auto &x : args)
-        a.push_back(x.toStdString());
-    QVERIFY_THROWS_EXCEPTION(SettingsError, Settings::load(a, coreSettingKeys(), [](const char *) -> const char * {
-                                 return nullptr;
-                             }));
+void TestBackendUnits::settingsRejectBadValues() {
+  QFETCH(QStringList, args);
+  std::vector<std::string> a;
+  for (const auto& x : args) a.push_back(x.toStdString());
+  QVERIFY_THROWS_EXCEPTION(
+      SettingsError,
+      Settings::load(a, coreSettingKeys(), [](const char*) -> const char* { return nullptr; }));
 }
 
 QTEST_MAIN(TestBackendUnits)

@@ -8,6 +8,9 @@
 //                         reply parsed (min / median / max of N)
 //
 // Prints figures only. Usage: bench-app [--answers N]
+#include <backend_client/backend_client.h>
+#include <unistd.h>
+
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,10 +21,8 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <algorithm>
-#include <backend_client/backend_client.h>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 
 #include "data/app_state.h"
 #include "data/backend_port.h"
@@ -54,8 +55,9 @@ int main(int argc, char** argv) {
   QLoggingCategory::setFilterRules(QStringLiteral("corvane.*.debug=false\nqt.*.debug=false"));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QCommandLineParser parser;
-  QCommandLineOption answersOption(QStringLiteral("answers"), QStringLiteral("answer checks to time"),
-                                   QStringLiteral("N"), QStringLiteral("50"));
+  QCommandLineOption answersOption(QStringLiteral("answers"),
+                                   QStringLiteral("answer checks to time"), QStringLiteral("N"),
+                                   QStringLiteral("50"));
   parser.addOption(answersOption);
   parser.addHelpOption();
   parser.process(app);
@@ -68,8 +70,9 @@ int main(int argc, char** argv) {
   qbank_test::BankServer server;
   const double setupMs = double(setup.nsecsElapsed()) / 1e6;
   {
-    const auto r = server.srv.call("POST", "/auth/v1/signup",
-                                   nlohmann::json{{"email", "bench@example.com"}, {"password", "correct horse battery"}});
+    const auto r = server.srv.call(
+        "POST", "/auth/v1/signup",
+        nlohmann::json{{"email", "bench@example.com"}, {"password", "correct horse battery"}});
     if (r.status != 200) {
       std::fprintf(stderr, "bench-app: sign-up failed (%d)\n", r.status);
       return 1;
@@ -84,7 +87,8 @@ int main(int argc, char** argv) {
   options.now = [&server] { return server.srv.clock().nowMs() / 1000; };
   client.setOptions(options);
   syncWait(client.initialize());
-  syncWait(client.signInWithPassword(QStringLiteral("bench@example.com"), QStringLiteral("correct horse battery")));
+  syncWait(client.signInWithPassword(QStringLiteral("bench@example.com"),
+                                     QStringLiteral("correct horse battery")));
   const double excludedMs = setupMs + double(setup2.nsecsElapsed()) / 1e6;
 
   // From here on: what the app's entry point does after its backend client is ready.
@@ -96,23 +100,28 @@ int main(int argc, char** argv) {
   QObject::connect(state.get(), &AppState::changed, &app, [&] {
     if (opened < 0 && state->opened()) opened = sinceProcessStart() - excludedMs;
     if (state->hasError()) {
-      std::fprintf(stderr, "bench-app: opening the session failed: %s\n", qPrintable(state->errorText()));
+      std::fprintf(stderr, "bench-app: opening the session failed: %s\n",
+                   qPrintable(state->errorText()));
       QCoreApplication::exit(1);
     }
   });
 
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&](QObject* root, const QUrl&) {
-    auto* window = qobject_cast<QQuickWindow*>(root);
-    if (!window) {
-      QCoreApplication::exit(1);
-      return;
-    }
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-      if (firstFrame < 0) firstFrame = sinceProcessStart() - excludedMs;
-    }, Qt::QueuedConnection);
-  });
+  QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
+                   [&](QObject* root, const QUrl&) {
+                     auto* window = qobject_cast<QQuickWindow*>(root);
+                     if (!window) {
+                       QCoreApplication::exit(1);
+                       return;
+                     }
+                     QObject::connect(
+                         window, &QQuickWindow::frameSwapped, &app,
+                         [&] {
+                           if (firstFrame < 0) firstFrame = sinceProcessStart() - excludedMs;
+                         },
+                         Qt::QueuedConnection);
+                   });
   engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/Main.qml")));
   if (engine.rootObjects().isEmpty()) return 1;
 
@@ -145,6 +154,7 @@ int main(int argc, char** argv) {
   print("answer round trip min", times.first());
   print("answer round trip median", times[times.size() / 2]);
   print("answer round trip max", times.last());
-  std::printf("(%d answer checks; %.1f ms of backend and sign-in set-up excluded)\n", answers, excludedMs);
+  std::printf("(%d answer checks; %.1f ms of backend and sign-in set-up excluded)\n", answers,
+              excludedMs);
   return 0;
 }

@@ -4,11 +4,12 @@
 // and answers from a handler that may throw the backend client's errors. FakeQbank plays the
 // question service's session and sealing so that sealed replies are real AES-256-GCM.
 
+#include <qcoro/qcorotimer.h>
+
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <chrono>
 #include <functional>
-#include <qcoro/qcorotimer.h>
 
 #include "core/sealed_box.h"
 #include "data/backend_port.h"
@@ -64,7 +65,8 @@ class ScriptedPort : public BackendPort {
     const QJsonValue v = co_await respond(std::move(call));
     co_return v.toArray();
   }
-  QCoro::Task<std::optional<QJsonObject>> selectMaybeOne(QString table, backend::Query query) override {
+  QCoro::Task<std::optional<QJsonObject>> selectMaybeOne(QString table,
+                                                         backend::Query query) override {
     PortCall call = makeCall("selectMaybeOne", table, {}, query.toQueryString(), {});
     const QJsonValue v = co_await respond(std::move(call));
     if (v.isObject()) co_return v.toObject();

@@ -29,14 +29,17 @@ struct Fixture {
   QHash<QString, std::function<void()>> failures;
 
   Fixture() {
-    tables["select categories"] = QJsonArray{QJsonObject{{"id", "c2"}, {"name", "Surgery"}, {"sort", 5}},
-                                             QJsonObject{{"id", "c1"}, {"name", "Anatomy"}, {"sort", 1}}};
+    tables["select categories"] =
+        QJsonArray{QJsonObject{{"id", "c2"}, {"name", "Surgery"}, {"sort", 5}},
+                   QJsonObject{{"id", "c1"}, {"name", "Anatomy"}, {"sort", 1}}};
     tables["select subcategories"] =
         QJsonArray{QJsonObject{{"id", "s1"}, {"category_id", "c1"}, {"name", "Limbs"}},
                    QJsonObject{{"id", "s2"}, {"category_id", "c2"}, {"name", "Hernia"}},
                    QJsonObject{{"id", "s3"}, {"category_id", "c1"}, {"name", "Thorax"}}};
-    tables["selectMaybeOne profiles"] = QJsonObject{{"display_name", "Ann"}, {"onboarded_at", QJsonValue::Null}};
-    tables["rpc my_analytics"] = QJsonObject{{"totals", QJsonObject{{"available", 10}, {"unique_attempted", 2}}}};
+    tables["selectMaybeOne profiles"] =
+        QJsonObject{{"display_name", "Ann"}, {"onboarded_at", QJsonValue::Null}};
+    tables["rpc my_analytics"] =
+        QJsonObject{{"totals", QJsonObject{{"available", 10}, {"unique_attempted", 2}}}};
     tables["select bookmarks"] = QJsonArray{QJsonObject{{"question_id", "q1"}}};
     tables["select revision_schedule"] = QJsonArray{QJsonObject{{"question_id", "q2"}}};
     port.handler = [this](const PortCall& c) -> QJsonValue {
@@ -49,7 +52,8 @@ struct Fixture {
   void fail(const QString& key, std::function<void()> f) { failures[key] = std::move(f); }
 };
 
-const QString kNetwork = "No connection. CORVANE needs the internet: questions are never stored on this device.";
+const QString kNetwork =
+    "No connection. CORVANE needs the internet: questions are never stored on this device.";
 const QString kGeneric = "Something went wrong. Please try again.";
 
 }  // namespace
@@ -92,7 +96,9 @@ class TestAppState : public QObject {
     QTest::addColumn<QString>("where");
     QTest::addColumn<int>("kind");  // 0 qbank code, 1 connection, 2 data error, 3 malformed row
     QTest::addColumn<QString>("message");
-    QTest::addRow("service code") << "session" << 0 << "You have reached the question limit for now. Please take a break and try again later.";
+    QTest::addRow("service code")
+        << "session" << 0
+        << "You have reached the question limit for now. Please take a break and try again later.";
     QTest::addRow("session unreachable") << "session" << 1 << kNetwork;
     QTest::addRow("categories unreachable") << "select categories" << 1 << kNetwork;
     QTest::addRow("profile refused") << "selectMaybeOne profiles" << 2 << kGeneric;
@@ -128,8 +134,8 @@ class TestAppState : public QObject {
     f.port.delayMs = 5;
     f.notifications.clear();
     auto task = f.state.openSession();
-    QVERIFY(!f.state.hasError());             // cleared at the start...
-    QCOMPARE(f.notifications.count(), 0);     // ...without a notification
+    QVERIFY(!f.state.hasError());          // cleared at the start...
+    QCOMPARE(f.notifications.count(), 0);  // ...without a notification
     run(std::move(task));
     QVERIFY(f.state.opened());
     QVERIFY(!f.state.hasError());
@@ -284,16 +290,20 @@ class TestAppState : public QObject {
 
   void finishOnboarding() {
     Fixture f;
-    f.tables["selectMaybeOne profiles"] =
-        QJsonObject{{"display_name", "Ann"}, {"training_grade", "core"}, {"onboarded_at", "2026-12-15T10:00:00Z"}};
+    f.tables["selectMaybeOne profiles"] = QJsonObject{{"display_name", "Ann"},
+                                                      {"training_grade", "core"},
+                                                      {"onboarded_at", "2026-12-15T10:00:00Z"}};
     run(f.state.finishOnboarding(25, QDate(2027, 5, 1), QString("core"), QString(" Ann ")));
     QStringList order;
     for (const PortCall& c : f.port.calls) order << c.kind + " " + c.name;
-    QCOMPARE(order.mid(0, 3), (QStringList{"update profiles", "upsert user_goals", "selectMaybeOne profiles"}));
+    QCOMPARE(order.mid(0, 3),
+             (QStringList{"update profiles", "upsert user_goals", "selectMaybeOne profiles"}));
     QCOMPARE(order.size(), 6);  // then analytics, bookmarks and flagged
     QCOMPARE(f.port.calls[0].body.value("display_name").toString(), QString("Ann"));
     QVERIFY(f.port.calls[0].body.contains("onboarded_at"));
-    QCOMPARE(f.port.calls[1].body, (QJsonObject{{"user_id", "user-1"}, {"daily_questions", 25}, {"exam_date", "2027-05-01"}}));
+    QCOMPARE(
+        f.port.calls[1].body,
+        (QJsonObject{{"user_id", "user-1"}, {"daily_questions", 25}, {"exam_date", "2027-05-01"}}));
     QVERIFY(f.state.profile().onboarded);
     QVERIFY(f.state.analytics());
   }
@@ -301,8 +311,9 @@ class TestAppState : public QObject {
   void finishOnboardingStopsAtTheFirstFailure() {
     Fixture f;
     f.fail("upsert user_goals", [] { throw backend::DataError(400, "PGRST102", "bad body"); });
-    QVERIFY_THROWS_EXCEPTION(backend::DataError,
-                             run(f.state.finishOnboarding(25, std::nullopt, std::nullopt, std::nullopt)));
+    QVERIFY_THROWS_EXCEPTION(
+        backend::DataError,
+        run(f.state.finishOnboarding(25, std::nullopt, std::nullopt, std::nullopt)));
     QCOMPARE(f.port.calls.size(), 2);
     QVERIFY(!f.state.profile().onboarded);
   }

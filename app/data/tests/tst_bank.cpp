@@ -1,7 +1,8 @@
 // RemoteBank against a scripted backend: the envelope's error rules and its single retry, the
 // service session and sealed replies, and the exact requests of every operation.
-#include <QTest>
 #include <qcoro/qcorotask.h>
+
+#include <QTest>
 
 #include "data/bank.h"
 #include "data/sync_wait.h"
@@ -61,13 +62,19 @@ class TestBank : public QObject {
     QTest::addRow("rate_limited")
         << "rate_limited"
         << "You have reached the question limit for now. Please take a break and try again later.";
-    QTest::addRow("empty") << "empty" << "There are no questions for this paper yet.";
-    QTest::addRow("not_authenticated") << "not_authenticated" << "Please sign in again.";
-    QTest::addRow("network") << "network"
-                             << "No connection. CORVANE needs the internet: questions are never stored on this device.";
-    QTest::addRow("server_error") << "server_error" << "Something went wrong. Please try again.";
-    QTest::addRow("session_required") << "session_required" << "Something went wrong. Please try again.";
-    QTest::addRow("unknown") << "bad_request" << "Something went wrong. Please try again.";
+    QTest::addRow("empty") << "empty"
+                           << "There are no questions for this paper yet.";
+    QTest::addRow("not_authenticated") << "not_authenticated"
+                                       << "Please sign in again.";
+    QTest::addRow("network")
+        << "network"
+        << "No connection. CORVANE needs the internet: questions are never stored on this device.";
+    QTest::addRow("server_error") << "server_error"
+                                  << "Something went wrong. Please try again.";
+    QTest::addRow("session_required") << "session_required"
+                                      << "Something went wrong. Please try again.";
+    QTest::addRow("unknown") << "bad_request"
+                             << "Something went wrong. Please try again.";
   }
   void messages() {
     QFETCH(QString, code);
@@ -78,16 +85,20 @@ class TestBank : public QObject {
   }
 
   void envelopeErrors_data() {
-    QTest::addColumn<int>("failure");  // 0 function error, 1 connection, 2 unreadable 2xx, 3 bank exception
+    QTest::addColumn<int>(
+        "failure");  // 0 function error, 1 connection, 2 unreadable 2xx, 3 bank exception
     QTest::addColumn<QJsonValue>("body");
     QTest::addColumn<QString>("code");
-    QTest::addRow("service code") << 0 << QJsonValue(QJsonObject{{"error", "rate_limited"}}) << "rate_limited";
+    QTest::addRow("service code") << 0 << QJsonValue(QJsonObject{{"error", "rate_limited"}})
+                                  << "rate_limited";
     QTest::addRow("empty") << 0 << QJsonValue(QJsonObject{{"error", "empty"}}) << "empty";
-    QTest::addRow("error is a number") << 0 << QJsonValue(QJsonObject{{"error", 5}}) << "server_error";
+    QTest::addRow("error is a number")
+        << 0 << QJsonValue(QJsonObject{{"error", 5}}) << "server_error";
     QTest::addRow("body is text") << 0 << QJsonValue("Bad gateway") << "server_error";
     QTest::addRow("body is an array") << 0 << QJsonValue(QJsonArray{"x"}) << "server_error";
     QTest::addRow("no body") << 0 << QJsonValue() << "server_error";
-    QTest::addRow("gateway message") << 0 << QJsonValue(QJsonObject{{"message", "Invalid API key"}}) << "server_error";
+    QTest::addRow("gateway message")
+        << 0 << QJsonValue(QJsonObject{{"message", "Invalid API key"}}) << "server_error";
     QTest::addRow("connection") << 1 << QJsonValue() << "network";
     QTest::addRow("unreadable success") << 2 << QJsonValue() << "network";
     QTest::addRow("bank exception passes") << 3 << QJsonValue() << "empty";
@@ -128,9 +139,12 @@ class TestBank : public QObject {
     run(f.bank.startSession());
     const QByteArray firstKey = f.qbank.key;
     int practiceCalls = 0;
-    f.qbank.reply = [](const QJsonObject&) { return QJsonObject{{"questions", QJsonArray{}}, {"session", "ps-2"}}; };
+    f.qbank.reply = [](const QJsonObject&) {
+      return QJsonObject{{"questions", QJsonArray{}}, {"session", "ps-2"}};
+    };
     f.before = [&](const PortCall& c) {
-      if (c.action() == "practice" && ++practiceCalls == 1) throw qbankError(412, "session_required");
+      if (c.action() == "practice" && ++practiceCalls == 1)
+        throw qbankError(412, "session_required");
     };
     const PracticeSet set = run(f.bank.practice(PracticeFilter{}));
     QCOMPARE(set.session, std::optional<QString>("ps-2"));  // opened with the new session's key
@@ -174,8 +188,9 @@ class TestBank : public QObject {
     QVERIFY(f.bank.formats().isEmpty());
 
     f.qbank.sendConfig = true;
-    f.qbank.formats = QJsonArray{QJsonObject{{"code", "full"}, {"name", "Full paper"}, {"questions", 110}, {"minutes", 120}},
-                                 QJsonObject{{"code", "mini"}, {"name", "Mini"}, {"description", "Short"}}};
+    f.qbank.formats = QJsonArray{
+        QJsonObject{{"code", "full"}, {"name", "Full paper"}, {"questions", 110}, {"minutes", 120}},
+        QJsonObject{{"code", "mini"}, {"name", "Mini"}, {"description", "Short"}}};
     run(f.bank.startSession());
     QCOMPARE(f.bank.formats().size(), 2);
     QCOMPARE(f.bank.formats()[0].code, QString("full"));
@@ -200,7 +215,8 @@ class TestBank : public QObject {
 
     // A config that is not an object: the new box is already in place, the formats stay.
     f.port.handler = [](const PortCall&) {
-      return QJsonObject{{"key", QString::fromLatin1(QByteArray(32, 'k').toBase64())}, {"config", 3}};
+      return QJsonObject{{"key", QString::fromLatin1(QByteArray(32, 'k').toBase64())},
+                         {"config", 3}};
     };
     QVERIFY_THROWS_EXCEPTION(ParseError, run(f.bank.startSession()));
     QVERIFY(f.bank.box() && f.bank.box() != box);
@@ -239,7 +255,8 @@ class TestBank : public QObject {
     Fixture f;
     run(f.bank.startSession());
     f.before = [&](const PortCall& c) {
-      if (c.action() == "search") f.qbank.key = FakeQbank::randomBytes(32);  // the service forgot us
+      if (c.action() == "search")
+        f.qbank.key = FakeQbank::randomBytes(32);  // the service forgot us
     };
     QVERIFY_THROWS_EXCEPTION(SealedBoxError, run(f.bank.search("x")));
     // Not stuck with the stale key: the next request opens a new session first and succeeds.
@@ -253,18 +270,37 @@ class TestBank : public QObject {
     QTest::addColumn<QVariantMap>("filter");
     QTest::addColumn<QJsonObject>("request");
     QTest::addRow("defaults") << QVariantMap{}
-                              << QJsonObject{{"action", "practice"}, {"talmere", false}, {"filter", "all"}, {"limit", 20}};
-    QTest::addRow("everything")
-        << QVariantMap{{"categories", QStringList{"c1", "c2"}}, {"subcategories", QStringList{"s1"}},
-                       {"subject", "Hernia"}, {"talmere", true}, {"images", true}, {"filter", "wrong"}, {"limit", 50}}
-        << QJsonObject{{"action", "practice"}, {"categories", QJsonArray{"c1", "c2"}}, {"subcategories", QJsonArray{"s1"}},
-                       {"subject", "Hernia"}, {"talmere", true}, {"images", true}, {"filter", "wrong"}, {"limit", 50}};
+                              << QJsonObject{{"action", "practice"},
+                                             {"talmere", false},
+                                             {"filter", "all"},
+                                             {"limit", 20}};
+    QTest::addRow("everything") << QVariantMap{{"categories", QStringList{"c1", "c2"}},
+                                               {"subcategories", QStringList{"s1"}},
+                                               {"subject", "Hernia"},
+                                               {"talmere", true},
+                                               {"images", true},
+                                               {"filter", "wrong"},
+                                               {"limit", 50}}
+                                << QJsonObject{{"action", "practice"},
+                                               {"categories", QJsonArray{"c1", "c2"}},
+                                               {"subcategories", QJsonArray{"s1"}},
+                                               {"subject", "Hernia"},
+                                               {"talmere", true},
+                                               {"images", true},
+                                               {"filter", "wrong"},
+                                               {"limit", 50}};
     QTest::addRow("images false is sent") << QVariantMap{{"images", false}, {"filter", "review"}}
-                                          << QJsonObject{{"action", "practice"}, {"talmere", false}, {"images", false},
-                                                         {"filter", "review"}, {"limit", 20}};
+                                          << QJsonObject{{"action", "practice"},
+                                                         {"talmere", false},
+                                                         {"images", false},
+                                                         {"filter", "review"},
+                                                         {"limit", 20}};
     QTest::addRow("empty list is still sent") << QVariantMap{{"categories", QStringList{}}}
-                                              << QJsonObject{{"action", "practice"}, {"categories", QJsonArray{}},
-                                                             {"talmere", false}, {"filter", "all"}, {"limit", 20}};
+                                              << QJsonObject{{"action", "practice"},
+                                                             {"categories", QJsonArray{}},
+                                                             {"talmere", false},
+                                                             {"filter", "all"},
+                                                             {"limit", 20}};
   }
   void practiceRequests() {
     QFETCH(QVariantMap, filter);
@@ -279,11 +315,14 @@ class TestBank : public QObject {
     QTest::addColumn<QString>("session");
     QTest::addColumn<QJsonObject>("request");
     QTest::addRow("practice with session")
-        << false << "ps-1"
-        << QJsonObject{{"action", "answer"}, {"question", "q1"}, {"chosen", 2}, {"mode", "practice"}, {"session", "ps-1"}, {"ms", 4200}};
-    QTest::addRow("review without session")
-        << true << QString()
-        << QJsonObject{{"action", "answer"}, {"question", "q1"}, {"chosen", 2}, {"mode", "review"}, {"ms", 4200}};
+        << false << "ps-1" << QJsonObject{{"action", "answer"}, {"question", "q1"},  {"chosen", 2},
+                                          {"mode", "practice"}, {"session", "ps-1"}, {"ms", 4200}};
+    QTest::addRow("review without session") << true << QString()
+                                            << QJsonObject{{"action", "answer"},
+                                                           {"question", "q1"},
+                                                           {"chosen", 2},
+                                                           {"mode", "review"},
+                                                           {"ms", 4200}};
   }
   void answerRequests() {
     QFETCH(bool, review);
@@ -291,10 +330,13 @@ class TestBank : public QObject {
     QFETCH(QJsonObject, request);
     Fixture f;
     f.qbank.reply = [](const QJsonObject&) {
-      return QJsonObject{{"correct", true}, {"answer", 2}, {"explanation", "Because"}, {"option_notes", QJsonArray{}}};
+      return QJsonObject{{"correct", true},
+                         {"answer", 2},
+                         {"explanation", "Because"},
+                         {"option_notes", QJsonArray{}}};
     };
-    const AnswerResult r = run(f.bank.answer("q1", 2, 4200, review,
-                                             session.isEmpty() ? std::nullopt : std::optional<QString>(session)));
+    const AnswerResult r = run(f.bank.answer(
+        "q1", 2, 4200, review, session.isEmpty() ? std::nullopt : std::optional<QString>(session)));
     QCOMPARE(f.port.calls.last().body, request);
     QVERIFY(r.correct);
     QCOMPARE(r.pack.answer, 2);
@@ -305,9 +347,15 @@ class TestBank : public QObject {
     Fixture f;
     f.qbank.reply = [](const QJsonObject& req) -> QJsonObject {
       if (req.value("action") == "mock_start")
-        return {{"id", "m1"}, {"ends_at", "2026-12-15T12:00:00Z"},
-                {"questions", QJsonArray{QJsonObject{{"id", "q1"}, {"subcategory_id", "s"}, {"stem", "S"}, {"question", "Q"}}}}};
-      return {{"score", 1}, {"total", 2}, {"unanswered", 1}, {"results", QJsonArray{QJsonObject{{"id", "q1"}, {"answer", 3}}}}};
+        return {{"id", "m1"},
+                {"ends_at", "2026-12-15T12:00:00Z"},
+                {"questions",
+                 QJsonArray{QJsonObject{
+                     {"id", "q1"}, {"subcategory_id", "s"}, {"stem", "S"}, {"question", "Q"}}}}};
+      return {{"score", 1},
+              {"total", 2},
+              {"unanswered", 1},
+              {"results", QJsonArray{QJsonObject{{"id", "q1"}, {"answer", 3}}}}};
     };
     const MockPaper paper = run(f.bank.startMock("full"));
     QCOMPARE(f.port.calls.last().body, (QJsonObject{{"action", "mock_start"}, {"format", "full"}}));
@@ -316,15 +364,20 @@ class TestBank : public QObject {
     QCOMPARE(paper.questions.size(), 1);
 
     const MockResult result = run(f.bank.finishMock("m1", {2, -1}, {1500, 0}));
-    QCOMPARE(f.port.calls.last().body, (QJsonObject{{"action", "mock_finish"}, {"mock", "m1"},
-                                                    {"answers", QJsonArray{2, -1}}, {"times", QJsonArray{1500, 0}}}));
+    QCOMPARE(f.port.calls.last().body, (QJsonObject{{"action", "mock_finish"},
+                                                    {"mock", "m1"},
+                                                    {"answers", QJsonArray{2, -1}},
+                                                    {"times", QJsonArray{1500, 0}}}));
     QCOMPARE(result.results.value("q1").answer, 3);
   }
 
   void searchParsesQuestions() {
     Fixture f;
     f.qbank.reply = [](const QJsonObject&) {
-      return QJsonObject{{"questions", QJsonArray{QJsonObject{{"id", "q9"}, {"subcategory_id", "s"}, {"stem", "S"}, {"question", "Q"}}}}};
+      return QJsonObject{
+          {"questions",
+           QJsonArray{QJsonObject{
+               {"id", "q9"}, {"subcategory_id", "s"}, {"stem", "S"}, {"question", "Q"}}}}};
     };
     const QList<Question> hits = run(f.bank.search("gallstone"));
     QCOMPARE(f.port.calls.last().body, (QJsonObject{{"action", "search"}, {"query", "gallstone"}}));
@@ -337,10 +390,14 @@ class TestBank : public QObject {
 
   void catalogueQueries() {
     Fixture f;
-    f.tables["select categories"] = QJsonArray{QJsonObject{{"id", "c2"}, {"name", "B"}, {"sort", 9}},
-                                               QJsonObject{{"id", "c1"}, {"name", "A"}, {"sort", QJsonValue::Null}}};
-    f.tables["select subcategories"] = QJsonArray{
-        QJsonObject{{"id", "s1"}, {"category_id", "c1"}, {"name", "S"}, {"sort", 1}, {"subjects", QJsonArray{"x"}}}};
+    f.tables["select categories"] =
+        QJsonArray{QJsonObject{{"id", "c2"}, {"name", "B"}, {"sort", 9}},
+                   QJsonObject{{"id", "c1"}, {"name", "A"}, {"sort", QJsonValue::Null}}};
+    f.tables["select subcategories"] = QJsonArray{QJsonObject{{"id", "s1"},
+                                                              {"category_id", "c1"},
+                                                              {"name", "S"},
+                                                              {"sort", 1},
+                                                              {"subjects", QJsonArray{"x"}}}};
     const QList<Category> cats = run(f.bank.categories());
     QCOMPARE(f.port.calls[0].name, QString("categories"));
     QCOMPARE(f.port.calls[0].query, QString("select=id,name,sort&order=sort.desc.nullslast"));
@@ -348,7 +405,8 @@ class TestBank : public QObject {
     QCOMPARE(cats[0].id, QString("c2"));  // the service's order is kept
 
     const QList<Subcategory> subs = run(f.bank.subcategories());
-    QCOMPARE(f.port.calls[1].query, QString("select=id,category_id,name,sort,subjects&order=sort.desc.nullslast"));
+    QCOMPARE(f.port.calls[1].query,
+             QString("select=id,category_id,name,sort,subjects&order=sort.desc.nullslast"));
     QCOMPARE(subs[0].subjects, QStringList{"x"});
   }
 
@@ -356,10 +414,12 @@ class TestBank : public QObject {
     Fixture f;
     const Profile none = run(f.bank.profile());
     QCOMPARE(f.port.calls[0].kind, QString("selectMaybeOne"));
-    QCOMPARE(f.port.calls[0].query, QString("select=display_name,training_grade,onboarded_at&id=eq.user-1"));
+    QCOMPARE(f.port.calls[0].query,
+             QString("select=display_name,training_grade,onboarded_at&id=eq.user-1"));
     QCOMPARE(none, Profile{});
 
-    f.tables["selectMaybeOne profiles"] = QJsonObject{{"display_name", "Ann"}, {"onboarded_at", "2026-12-01T00:00:00Z"}};
+    f.tables["selectMaybeOne profiles"] =
+        QJsonObject{{"display_name", "Ann"}, {"onboarded_at", "2026-12-01T00:00:00Z"}};
     const Profile p = run(f.bank.profile());
     QCOMPARE(p.display_name, QString("Ann"));
     QVERIFY(p.onboarded);
@@ -370,12 +430,16 @@ class TestBank : public QObject {
     QTest::addColumn<QVariant>("grade");
     QTest::addColumn<QVariant>("onboarded");
     QTest::addColumn<QJsonObject>("values");
-    QTest::addRow("nothing: empty update") << QVariant() << QVariant() << QVariant() << QJsonObject{};
-    QTest::addRow("name trimmed") << QVariant("  Ann Lee ") << QVariant() << QVariant() << QJsonObject{{"display_name", "Ann Lee"}};
-    QTest::addRow("onboarded false adds nothing") << QVariant() << QVariant("core") << QVariant(false)
-                                                  << QJsonObject{{"training_grade", "core"}};
+    QTest::addRow("nothing: empty update")
+        << QVariant() << QVariant() << QVariant() << QJsonObject{};
+    QTest::addRow("name trimmed") << QVariant("  Ann Lee ") << QVariant() << QVariant()
+                                  << QJsonObject{{"display_name", "Ann Lee"}};
+    QTest::addRow("onboarded false adds nothing")
+        << QVariant() << QVariant("core") << QVariant(false)
+        << QJsonObject{{"training_grade", "core"}};
     QTest::addRow("onboarded now") << QVariant("Ann") << QVariant("sas") << QVariant(true)
-                                   << QJsonObject{{"display_name", "Ann"}, {"training_grade", "sas"},
+                                   << QJsonObject{{"display_name", "Ann"},
+                                                  {"training_grade", "sas"},
                                                   {"onboarded_at", "2026-12-15T10:00:00.123Z"}};
   }
   void saveProfileBodies() {
@@ -384,9 +448,10 @@ class TestBank : public QObject {
     QFETCH(QVariant, onboarded);
     QFETCH(QJsonObject, values);
     Fixture f;
-    run(f.bank.saveProfile(name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt,
-                           grade.isValid() ? std::optional<QString>(grade.toString()) : std::nullopt,
-                           onboarded.isValid() ? std::optional<bool>(onboarded.toBool()) : std::nullopt));
+    run(f.bank.saveProfile(
+        name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt,
+        grade.isValid() ? std::optional<QString>(grade.toString()) : std::nullopt,
+        onboarded.isValid() ? std::optional<bool>(onboarded.toBool()) : std::nullopt));
     QCOMPARE(f.port.calls.size(), 1);
     QCOMPARE(f.port.calls[0].kind, QString("update"));
     QCOMPARE(f.port.calls[0].name, QString("profiles"));
@@ -399,11 +464,15 @@ class TestBank : public QObject {
     QTest::addColumn<bool>("clear");
     QTest::addColumn<QJsonObject>("row");
     QTest::addRow("with date") << QDate(2027, 3, 2) << false
-                               << QJsonObject{{"user_id", "user-1"}, {"daily_questions", 40}, {"exam_date", "2027-03-02"}};
-    QTest::addRow("clear wins over a date") << QDate(2027, 3, 2) << true
-                                            << QJsonObject{{"user_id", "user-1"}, {"daily_questions", 40}, {"exam_date", QJsonValue::Null}};
-    QTest::addRow("no date keeps the stored one") << QDate() << false
-                                                  << QJsonObject{{"user_id", "user-1"}, {"daily_questions", 40}};
+                               << QJsonObject{{"user_id", "user-1"},
+                                              {"daily_questions", 40},
+                                              {"exam_date", "2027-03-02"}};
+    QTest::addRow("clear wins over a date")
+        << QDate(2027, 3, 2) << true
+        << QJsonObject{
+               {"user_id", "user-1"}, {"daily_questions", 40}, {"exam_date", QJsonValue::Null}};
+    QTest::addRow("no date keeps the stored one")
+        << QDate() << false << QJsonObject{{"user_id", "user-1"}, {"daily_questions", 40}};
   }
   void saveGoalsBodies() {
     QFETCH(QDate, date);
@@ -420,7 +489,8 @@ class TestBank : public QObject {
 
   void bookmarksAndFlags() {
     Fixture f;
-    f.tables["select bookmarks"] = QJsonArray{QJsonObject{{"question_id", "q1"}}, QJsonObject{{"question_id", "q2"}}};
+    f.tables["select bookmarks"] =
+        QJsonArray{QJsonObject{{"question_id", "q1"}}, QJsonObject{{"question_id", "q2"}}};
     f.tables["select revision_schedule"] = QJsonArray{QJsonObject{{"question_id", "q3"}}};
     QCOMPARE(run(f.bank.bookmarks()), (QSet<QString>{"q1", "q2"}));
     QCOMPARE(f.port.calls[0].query, QString("select=question_id"));
@@ -459,20 +529,25 @@ class TestBank : public QObject {
 
     run(f.bank.saveNote("q1", "  check the nerve  "));
     QCOMPARE(f.port.calls.last().kind, QString("upsert"));
-    QCOMPARE(f.port.calls.last().body, (QJsonObject{{"user_id", "user-1"}, {"question_id", "q1"},
-                                                    {"body", "check the nerve"}, {"updated_at", "2026-12-15T10:00:00.123Z"}}));
+    QCOMPARE(f.port.calls.last().body, (QJsonObject{{"user_id", "user-1"},
+                                                    {"question_id", "q1"},
+                                                    {"body", "check the nerve"},
+                                                    {"updated_at", "2026-12-15T10:00:00.123Z"}}));
     QCOMPARE(f.port.calls.last().onConflict, QString("user_id,question_id"));
 
     run(f.bank.report("q1", "wrong_answer", ""));
     QCOMPARE(f.port.calls.last().kind, QString("insert"));
     QCOMPARE(f.port.calls.last().name, QString("question_reports"));
-    QCOMPARE(f.port.calls.last().body, (QJsonObject{{"user_id", "user-1"}, {"question_id", "q1"},
-                                                    {"reason", "wrong_answer"}, {"detail", ""}}));
+    QCOMPARE(f.port.calls.last().body, (QJsonObject{{"user_id", "user-1"},
+                                                    {"question_id", "q1"},
+                                                    {"reason", "wrong_answer"},
+                                                    {"detail", ""}}));
   }
 
   void analyticsCall() {
     Fixture f;
-    f.tables["rpc my_analytics"] = QJsonObject{{"totals", QJsonObject{{"available", 10}, {"unique_attempted", 5}}}};
+    f.tables["rpc my_analytics"] =
+        QJsonObject{{"totals", QJsonObject{{"available", 10}, {"unique_attempted", 5}}}};
     const Analytics a = run(f.bank.analytics());
     QCOMPARE(f.port.calls[0].body, QJsonObject{});
     QCOMPARE(a.completion(), 0.5);
@@ -482,7 +557,9 @@ class TestBank : public QObject {
 
   void tableFailuresPassUnchanged() {
     Fixture f;
-    f.before = [](const PortCall&) { throw backend::DataError(403, "42501", "row-level security"); };
+    f.before = [](const PortCall&) {
+      throw backend::DataError(403, "42501", "row-level security");
+    };
     try {
       run(f.bank.setBookmark("q1", true));
       QFAIL("no failure");
@@ -505,7 +582,8 @@ class TestBank : public QObject {
     Fixture f;
     run(f.bank.startSession());
     f.before = [](const PortCall& c) {
-      if (c.name == "delete-account") throw backend::FunctionError(500, QJsonObject{{"error", "bad_request"}});
+      if (c.name == "delete-account")
+        throw backend::FunctionError(500, QJsonObject{{"error", "bad_request"}});
     };
     QCOMPARE(codeOf(f.bank.deleteAccount()), QString("server_error"));
     QCOMPARE(f.port.calls.last().body, (QJsonObject{{"confirm", "DELETE"}}));

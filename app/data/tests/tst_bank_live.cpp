@@ -1,9 +1,9 @@
 // RemoteBank and AppState against the real local backend (in-process, free loopback port,
 // temporary data folder) through the real backend client.
+#include <backend_client/backend_client.h>
+
 #include <QSignalSpy>
 #include <QTest>
-
-#include <backend_client/backend_client.h>
 
 #include "data/app_state.h"
 #include "data/backend_port.h"
@@ -36,7 +36,8 @@ struct Live {
     client.setOptions(options);
     run(client.initialize());
     // Sign-up without e-mail confirmation answers with a session.
-    const auto session = run(client.signUp(QStringLiteral("ann@example.com"), QStringLiteral("correct horse battery")));
+    const auto session = run(
+        client.signUp(QStringLiteral("ann@example.com"), QStringLiteral("correct horse battery")));
     if (!session) throw std::runtime_error("sign-up gave no session");
   }
   RemoteBank& bank() { return *state.bank(); }
@@ -77,7 +78,8 @@ class TestBankLive : public QObject {
     QVERIFY(bank.box());
     QCOMPARE(set.questions.size(), 4);
     QVERIFY(set.session.has_value());
-    for (const Question& q : set.questions) QCOMPARE(q.category_id, std::optional<QString>("cat-a"));
+    for (const Question& q : set.questions)
+      QCOMPARE(q.category_id, std::optional<QString>("cat-a"));
 
     const AnswerResult right = run(bank.answer(set.questions[0].id, 1, 1200, false, set.session));
     QVERIFY(right.correct);

@@ -19,13 +19,15 @@ struct Fixture {
   explicit Fixture(bool signedIn = true, bool onboarded = true) {
     port.session = signedIn;
     tables["selectMaybeOne profiles"] =
-        onboarded ? QJsonValue(QJsonObject{{"onboarded_at", "2026-12-01T00:00:00Z"}}) : QJsonValue();
+        onboarded ? QJsonValue(QJsonObject{{"onboarded_at", "2026-12-01T00:00:00Z"}})
+                  : QJsonValue();
     port.handler = [this](const PortCall& c) -> QJsonValue {
       if (c.kind == "invoke") {
         if (sessionFails && c.action() == "session") throw backend::ConnectionError("down");
         return qbank.handle(c.body);
       }
-      if (c.kind == "select" || c.kind == "selectMaybeOne") return tables.value(c.kind + " " + c.name);
+      if (c.kind == "select" || c.kind == "selectMaybeOne")
+        return tables.value(c.kind + " " + c.name);
       if (c.name == "my_analytics") return QJsonObject{};
       return QJsonValue();
     };
@@ -97,8 +99,8 @@ class TestGate : public QObject {
     f.sessionFails = true;
     GateController gate(&f.state);
     QTRY_COMPARE(gate.route(), QString("error"));
-    QCOMPARE(gate.errorMessage(),
-             QString("No connection. CORVANE needs the internet: questions are never stored on this device."));
+    QCOMPARE(gate.errorMessage(), QString("No connection. CORVANE needs the internet: questions "
+                                          "are never stored on this device."));
     QTest::qWait(20);
     QCOMPARE(f.sessionCalls(), 1);  // no retry by itself
 
@@ -135,8 +137,10 @@ class TestGate : public QObject {
 
   void screensByRoute() {
     QCOMPARE(GateController::screenNameFor("signIn"), QString("SignInScreen"));
-    QCOMPARE(GateController::screenPathFor("newPassword"), QString("features/sign_in/NewPasswordScreen.qml"));
-    QCOMPARE(GateController::screenPathFor("onboarding"), QString("features/profile/OnboardingScreen.qml"));
+    QCOMPARE(GateController::screenPathFor("newPassword"),
+             QString("features/sign_in/NewPasswordScreen.qml"));
+    QCOMPARE(GateController::screenPathFor("onboarding"),
+             QString("features/profile/OnboardingScreen.qml"));
     QCOMPARE(GateController::screenPathFor("home"), QString("features/home/HomeShell.qml"));
   }
 };

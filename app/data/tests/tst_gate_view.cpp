@@ -39,7 +39,8 @@ class TestGateView : public QObject {
       import QtQuick.Controls
       import Corvane
       ApplicationWindow { visible: true; width: 800; height: 600; Gate { anchors.fill: parent } }
-    )", QUrl());
+    )",
+                      QUrl());
     std::unique_ptr<QObject> root(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
     auto* window = qobject_cast<QQuickWindow*>(root.get());
@@ -69,7 +70,8 @@ class TestGateView : public QObject {
     QMetaObject::invokeMethod(signOut, "clicked");
     // The sign-in page, loaded by the gate's inner loader.
     QTRY_VERIFY(screen() && screen()->property("item").value<QQuickItem*>() &&
-                screen()->property("item").value<QQuickItem*>()->objectName() == QStringLiteral("signInScreen"));
+                screen()->property("item").value<QQuickItem*>()->objectName() ==
+                    QStringLiteral("signInScreen"));
     QCOMPARE(port.signOuts, 1);
     QVERIFY(!AppState::instance()->hasError());
   }

@@ -77,7 +77,8 @@ class TestModels : public QObject {
     QTest::addRow("mixed") << js("[1, null, \"a\"]") << false << QStringList{"1", "a"};
     QTest::addRow("null") << QJsonValue(QJsonValue::Null) << false << QStringList{};
     QTest::addRow("missing") << QJsonValue(QJsonValue::Undefined) << false << QStringList{};
-    QTest::addRow("other scalars") << js("[true, 2.5, -3]") << false << QStringList{"true", "2.5", "-3"};
+    QTest::addRow("other scalars")
+        << js("[true, 2.5, -3]") << false << QStringList{"true", "2.5", "-3"};
     QTest::addRow("not an array") << js("\"a\"") << true << QStringList{};
     QTest::addRow("object") << js("{\"a\": 1}") << true << QStringList{};
   }
@@ -96,14 +97,19 @@ class TestModels : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDateTime>("expected");  // invalid: does not parse
     const QDate d(2026, 12, 15);
-    QTest::addRow("utc with ms") << "2026-12-15T10:00:00.123Z" << QDateTime(d, QTime(10, 0, 0, 123), Qt::UTC);
-    QTest::addRow("micros") << "2026-12-15T10:00:00.123456+00:00" << QDateTime(d, QTime(10, 0, 0, 123), Qt::UTC);
-    QTest::addRow("offset") << "2026-12-15T10:00:00+02:00"
-                            << QDateTime(d, QTime(8, 0), Qt::UTC);
-    QTest::addRow("compact offset") << "2026-12-15T10:00:00-0130" << QDateTime(d, QTime(11, 30), Qt::UTC);
-    QTest::addRow("space separator") << "2026-12-15 10:00:00Z" << QDateTime(d, QTime(10, 0), Qt::UTC);
-    QTest::addRow("no zone is local") << "2026-12-15T10:00:00" << QDateTime(d, QTime(10, 0), Qt::LocalTime);
-    QTest::addRow("date is local midnight") << "2026-12-15" << QDateTime(d, QTime(0, 0), Qt::LocalTime);
+    QTest::addRow("utc with ms") << "2026-12-15T10:00:00.123Z"
+                                 << QDateTime(d, QTime(10, 0, 0, 123), Qt::UTC);
+    QTest::addRow("micros") << "2026-12-15T10:00:00.123456+00:00"
+                            << QDateTime(d, QTime(10, 0, 0, 123), Qt::UTC);
+    QTest::addRow("offset") << "2026-12-15T10:00:00+02:00" << QDateTime(d, QTime(8, 0), Qt::UTC);
+    QTest::addRow("compact offset")
+        << "2026-12-15T10:00:00-0130" << QDateTime(d, QTime(11, 30), Qt::UTC);
+    QTest::addRow("space separator")
+        << "2026-12-15 10:00:00Z" << QDateTime(d, QTime(10, 0), Qt::UTC);
+    QTest::addRow("no zone is local")
+        << "2026-12-15T10:00:00" << QDateTime(d, QTime(10, 0), Qt::LocalTime);
+    QTest::addRow("date is local midnight")
+        << "2026-12-15" << QDateTime(d, QTime(0, 0), Qt::LocalTime);
     QTest::addRow("garbage") << "soon" << QDateTime();
     QTest::addRow("bad month") << "2026-13-01" << QDateTime();
     QTest::addRow("bad hour") << "2026-12-15T25:00:00Z" << QDateTime();
@@ -125,9 +131,11 @@ class TestModels : public QObject {
     QTest::addRow("empty") << js("{}") << qint64(30) << QDate();
     QTest::addRow("daily null") << js("{\"daily_questions\": null}") << qint64(30) << QDate();
     QTest::addRow("daily zero") << js("{\"daily_questions\": 0}") << qint64(0) << QDate();
-    QTest::addRow("calendar date") << js("{\"daily_questions\": 45, \"exam_date\": \"2027-03-02\", \"weekly_mocks\": 2}")
-                                   << qint64(45) << QDate(2027, 3, 2);
-    QTest::addRow("unparsable date") << js("{\"exam_date\": \"next spring\"}") << qint64(30) << QDate();
+    QTest::addRow("calendar date")
+        << js("{\"daily_questions\": 45, \"exam_date\": \"2027-03-02\", \"weekly_mocks\": 2}")
+        << qint64(45) << QDate(2027, 3, 2);
+    QTest::addRow("unparsable date")
+        << js("{\"exam_date\": \"next spring\"}") << qint64(30) << QDate();
   }
   void goals() {
     QFETCH(QJsonValue, json);
@@ -170,7 +178,8 @@ class TestModels : public QObject {
   void daysToExamFromTimestampUsesLocalDay() {
     // A timestamp late in today's local day still counts as today.
     const QDateTime lateToday(QDate::currentDate(), QTime(23, 30), Qt::LocalTime);
-    const Goals g = Goals::fromJson(QJsonObject{{"exam_date", lateToday.toUTC().toString(Qt::ISODate)}});
+    const Goals g =
+        Goals::fromJson(QJsonObject{{"exam_date", lateToday.toUTC().toString(Qt::ISODate)}});
     QCOMPARE(g.daysToExam(), std::optional<qint64>(0));
   }
 
@@ -193,36 +202,57 @@ class TestModels : public QObject {
     QCOMPARE(empty.answer, 0);
     QVERIFY(empty.option_notes.isEmpty() && empty.references.isEmpty());
 
-    const AnswerPack reviewed = AnswerPack::fromJson(obj(R"({"reviewed_at": "2026-01-02T03:04:05Z"})"));
+    const AnswerPack reviewed =
+        AnswerPack::fromJson(obj(R"({"reviewed_at": "2026-01-02T03:04:05Z"})"));
     QCOMPARE(reviewed.reviewed_at->toUTC(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
   }
 
   void malformedRecords_data() {
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("json");
-    QTest::addRow("note not text") << "pack" << R"({"option_notes": [1]})";
-    QTest::addRow("notes not array") << "pack" << R"({"option_notes": "x"})";
-    QTest::addRow("reviewed_at number") << "pack" << R"({"reviewed_at": 5})";
-    QTest::addRow("reference without citation") << "pack" << R"({"references": [{"url": "u"}]})";
-    QTest::addRow("question without stem") << "question"
-                                           << R"({"id": "q", "subcategory_id": "s", "question": "?"})";
-    QTest::addRow("question id number") << "question"
-                                        << R"({"id": 1, "subcategory_id": "s", "stem": "", "question": "?"})";
+    QTest::addRow("note not text") << "pack"
+                                   << R"({"option_notes": [1]})";
+    QTest::addRow("notes not array") << "pack"
+                                     << R"({"option_notes": "x"})";
+    QTest::addRow("reviewed_at number") << "pack"
+                                        << R"({"reviewed_at": 5})";
+    QTest::addRow("reference without citation") << "pack"
+                                                << R"({"references": [{"url": "u"}]})";
+    QTest::addRow("question without stem")
+        << "question"
+        << R"({"id": "q", "subcategory_id": "s", "question": "?"})";
+    QTest::addRow("question id number")
+        << "question"
+        << R"({"id": 1, "subcategory_id": "s", "stem": "", "question": "?"})";
     QTest::addRow("question image number")
-        << "question" << R"({"id": "q", "subcategory_id": "s", "stem": "", "question": "?", "image": 3})";
-    QTest::addRow("paper ends_at garbage") << "paper" << R"({"id": "m", "ends_at": "later", "questions": []})";
-    QTest::addRow("paper ends_at missing") << "paper" << R"({"id": "m", "questions": []})";
-    QTest::addRow("paper without questions") << "paper" << R"({"id": "m", "ends_at": "2026-12-15T10:00:00Z"})";
-    QTest::addRow("mock summary at garbage") << "analytics" << R"({"mocks": [{"name": "A", "at": "x"}]})";
-    QTest::addRow("by_mode member not object") << "analytics" << R"({"by_mode": {"practice": 3}})";
-    QTest::addRow("area without id") << "analytics" << R"({"categories": [{"available": 3}]})";
-    QTest::addRow("totals not object") << "analytics" << R"({"totals": [1]})";
-    QTest::addRow("daily day missing") << "analytics" << R"({"daily": [{"answered": 1}]})";
-    QTest::addRow("result without id") << "result" << R"({"results": [{"answer": 1}]})";
-    QTest::addRow("format without name") << "format" << R"({"code": "full"})";
-    QTest::addRow("set without questions") << "set" << R"({"session": "p"})";
-    QTest::addRow("category sort text") << "category" << R"({"id": "c", "name": "n", "sort": "1"})";
-    QTest::addRow("subcategory without category") << "subcategory" << R"({"id": "s", "name": "n"})";
+        << "question"
+        << R"({"id": "q", "subcategory_id": "s", "stem": "", "question": "?", "image": 3})";
+    QTest::addRow("paper ends_at garbage") << "paper"
+                                           << R"({"id": "m", "ends_at": "later", "questions": []})";
+    QTest::addRow("paper ends_at missing") << "paper"
+                                           << R"({"id": "m", "questions": []})";
+    QTest::addRow("paper without questions") << "paper"
+                                             << R"({"id": "m", "ends_at": "2026-12-15T10:00:00Z"})";
+    QTest::addRow("mock summary at garbage") << "analytics"
+                                             << R"({"mocks": [{"name": "A", "at": "x"}]})";
+    QTest::addRow("by_mode member not object") << "analytics"
+                                               << R"({"by_mode": {"practice": 3}})";
+    QTest::addRow("area without id") << "analytics"
+                                     << R"({"categories": [{"available": 3}]})";
+    QTest::addRow("totals not object") << "analytics"
+                                       << R"({"totals": [1]})";
+    QTest::addRow("daily day missing") << "analytics"
+                                       << R"({"daily": [{"answered": 1}]})";
+    QTest::addRow("result without id") << "result"
+                                       << R"({"results": [{"answer": 1}]})";
+    QTest::addRow("format without name") << "format"
+                                         << R"({"code": "full"})";
+    QTest::addRow("set without questions") << "set"
+                                           << R"({"session": "p"})";
+    QTest::addRow("category sort text") << "category"
+                                        << R"({"id": "c", "name": "n", "sort": "1"})";
+    QTest::addRow("subcategory without category") << "subcategory"
+                                                  << R"({"id": "s", "name": "n"})";
   }
   void malformedRecords() {
     QFETCH(QString, record);
@@ -230,15 +260,24 @@ class TestModels : public QObject {
     const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
     QVERIFY(!o.isEmpty());
     auto parse = [&] {
-      if (record == "pack") AnswerPack::fromJson(o);
-      else if (record == "question") Question::fromJson(o);
-      else if (record == "paper") MockPaper::fromJson(o);
-      else if (record == "analytics") Analytics::fromJson(o);
-      else if (record == "result") MockResult::fromJson(o);
-      else if (record == "format") MockFormat::fromJson(o);
-      else if (record == "set") PracticeSet::fromJson(o);
-      else if (record == "category") Category::fromJson(o);
-      else if (record == "subcategory") Subcategory::fromJson(o);
+      if (record == "pack")
+        AnswerPack::fromJson(o);
+      else if (record == "question")
+        Question::fromJson(o);
+      else if (record == "paper")
+        MockPaper::fromJson(o);
+      else if (record == "analytics")
+        Analytics::fromJson(o);
+      else if (record == "result")
+        MockResult::fromJson(o);
+      else if (record == "format")
+        MockFormat::fromJson(o);
+      else if (record == "set")
+        PracticeSet::fromJson(o);
+      else if (record == "category")
+        Category::fromJson(o);
+      else if (record == "subcategory")
+        Subcategory::fromJson(o);
     };
     QVERIFY_THROWS_EXCEPTION(ParseError, parse());
   }
@@ -294,7 +333,7 @@ class TestModels : public QObject {
     QCOMPARE(a.completion(), 0.4);
     QCOMPARE(a.by_mode.value("practice").unique, 38);
     QVERIFY(!a.by_mode.value("practice").avg_response_ms.has_value());
-    QCOMPARE(a.categories.value("c1").completion(), 1.0);  // more attempted than available
+    QCOMPARE(a.categories.value("c1").completion(), 1.0);     // more attempted than available
     QCOMPARE(a.subcategories.value("s1").completion(), 0.0);  // nothing available
     QCOMPARE(a.weak, (QStringList{"s1", "7"}));
     QCOMPARE(a.daily.size(), 1);
@@ -311,7 +350,8 @@ class TestModels : public QObject {
   }
 
   void analyticsCompletionClamps() {
-    const Analytics a = Analytics::fromJson(obj(R"({"totals": {"available": 10, "unique_attempted": 25}})"));
+    const Analytics a =
+        Analytics::fromJson(obj(R"({"totals": {"available": 10, "unique_attempted": 25}})"));
     QCOMPARE(a.completion(), 1.0);
   }
 
@@ -320,11 +360,17 @@ class TestModels : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("grade");  // "-" for none
     QTest::addColumn<bool>("onboarded");
-    QTest::addRow("onboarded") << R"({"display_name": "Ann", "training_grade": "core", "onboarded_at": "2026-12-01T10:00:00Z"})"
-                               << "Ann" << "core" << true;
-    QTest::addRow("not onboarded") << R"({"display_name": null, "training_grade": null, "onboarded_at": null})"
-                                   << "" << "-" << false;
-    QTest::addRow("empty row") << "{}" << "" << "-" << false;
+    QTest::addRow("onboarded")
+        << R"({"display_name": "Ann", "training_grade": "core", "onboarded_at": "2026-12-01T10:00:00Z"})"
+        << "Ann"
+        << "core" << true;
+    QTest::addRow("not onboarded")
+        << R"({"display_name": null, "training_grade": null, "onboarded_at": null})"
+        << ""
+        << "-" << false;
+    QTest::addRow("empty row") << "{}"
+                               << ""
+                               << "-" << false;
   }
   void profile() {
     QFETCH(QString, json);
@@ -348,7 +394,8 @@ class TestModels : public QObject {
   }
 
   void mockFormatDefaults() {
-    const MockFormat f = MockFormat::fromJson(obj(R"({"code": "full", "name": "Full paper", "description": null})"));
+    const MockFormat f =
+        MockFormat::fromJson(obj(R"({"code": "full", "name": "Full paper", "description": null})"));
     QCOMPARE(f.description, QString(""));
     QCOMPARE(f.questions, 0);
     QCOMPARE(f.minutes, 0);
@@ -370,8 +417,10 @@ class TestModels : public QObject {
     QCOMPARE(d.limit, 20);
     QVERIFY(!d.talmere && !d.images && !d.categories && !d.subcategories && !d.subject);
 
-    const PracticeFilter f = PracticeFilter::fromVariantMap(
-        {{"filter", "wrong"}, {"categories", QStringList{"c1"}}, {"images", false}, {"subject", QVariant()}});
+    const PracticeFilter f = PracticeFilter::fromVariantMap({{"filter", "wrong"},
+                                                             {"categories", QStringList{"c1"}},
+                                                             {"images", false},
+                                                             {"subject", QVariant()}});
     QCOMPARE(f.filter, QString("wrong"));
     QCOMPARE(f.categories, std::optional<QStringList>(QStringList{"c1"}));
     QCOMPARE(f.images, std::optional<bool>(false));

@@ -6,14 +6,18 @@
 
 namespace {
 
-const QByteArray kKey = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+const QByteArray kKey =
+    QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
 const QByteArray kNonce = QByteArray::fromHex("0a0b0c0d0e0f101112131415");
 
 QJsonObject envelope(const QByteArray& nonce, const QByteArray& sealed) {
-  return {{"iv", QString::fromLatin1(nonce.toBase64())}, {"ct", QString::fromLatin1(sealed.toBase64())}};
+  return {{"iv", QString::fromLatin1(nonce.toBase64())},
+          {"ct", QString::fromLatin1(sealed.toBase64())}};
 }
 
-QJsonObject sealedText(const QByteArray& plain) { return envelope(kNonce, SealedBox::seal(kKey, kNonce, plain)); }
+QJsonObject sealedText(const QByteArray& plain) {
+  return envelope(kNonce, SealedBox::seal(kKey, kNonce, plain));
+}
 
 QByteArray flipped(QByteArray b, qsizetype at) {
   b[at] = char(b[at] ^ 0x01);
@@ -28,7 +32,8 @@ class TestSealedBox : public QObject {
  private slots:
   void opensAJsonObject() {
     const SealedBox box(kKey);
-    const QJsonObject opened = box.open(sealedText(R"({"questions": [], "session": "p1", "name": "Æsop ✓"})"));
+    const QJsonObject opened =
+        box.open(sealedText(R"({"questions": [], "session": "p1", "name": "Æsop ✓"})"));
     QCOMPARE(opened.value("session").toString(), QString("p1"));
     QCOMPARE(opened.value("name").toString(), QString::fromUtf8("Æsop ✓"));
   }
@@ -47,26 +52,31 @@ class TestSealedBox : public QObject {
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QString>("reason");
     const QByteArray good = SealedBox::seal(kKey, kNonce, R"({"a":1})");
-    QTest::addRow("ct 15 bytes") << envelope(kNonce, QByteArray(15, 'x')) << kKey << "sealed reply too short";
+    QTest::addRow("ct 15 bytes") << envelope(kNonce, QByteArray(15, 'x')) << kKey
+                                 << "sealed reply too short";
     QTest::addRow("empty plaintext is no object")
-        << envelope(kNonce, SealedBox::seal(kKey, kNonce, "")) << kKey << "sealed reply is not a JSON object";
+        << envelope(kNonce, SealedBox::seal(kKey, kNonce, "")) << kKey
+        << "sealed reply is not a JSON object";
     QTest::addRow("tag bit flipped") << envelope(kNonce, flipped(good, good.size() - 1)) << kKey
                                      << "sealed reply failed authentication";
-    QTest::addRow("ciphertext bit flipped") << envelope(kNonce, flipped(good, 0)) << kKey
-                                            << "sealed reply failed authentication";
-    QTest::addRow("nonce changed") << envelope(flipped(kNonce, 3), good) << kKey
-                                   << "sealed reply failed authentication";
+    QTest::addRow("ciphertext bit flipped")
+        << envelope(kNonce, flipped(good, 0)) << kKey << "sealed reply failed authentication";
+    QTest::addRow("nonce changed")
+        << envelope(flipped(kNonce, 3), good) << kKey << "sealed reply failed authentication";
     QTest::addRow("wrong key") << envelope(kNonce, good) << QByteArray(32, '\x07')
                                << "sealed reply failed authentication";
-    QTest::addRow("bad utf-8") << sealedText("{\"a\": \"\xC3\x28\"}") << kKey << "sealed reply is not UTF-8";
+    QTest::addRow("bad utf-8") << sealedText("{\"a\": \"\xC3\x28\"}") << kKey
+                               << "sealed reply is not UTF-8";
     QTest::addRow("array") << sealedText("[1, 2]") << kKey << "sealed reply is not a JSON object";
     QTest::addRow("not json") << sealedText("hello") << kKey << "sealed reply is not a JSON object";
     QTest::addRow("iv missing") << QJsonObject{{"ct", QString::fromLatin1(good.toBase64())}} << kKey
                                 << "sealed reply: \"iv\" is not a text";
-    QTest::addRow("ct number") << QJsonObject{{"iv", QString::fromLatin1(kNonce.toBase64())}, {"ct", 5}} << kKey
-                               << "sealed reply: \"ct\" is not a text";
-    QTest::addRow("ct not base64") << QJsonObject{{"iv", QString::fromLatin1(kNonce.toBase64())}, {"ct", "@@@@"}}
-                                   << kKey << "sealed reply: \"ct\" is not base64";
+    QTest::addRow("ct number") << QJsonObject{{"iv", QString::fromLatin1(kNonce.toBase64())},
+                                              {"ct", 5}}
+                               << kKey << "sealed reply: \"ct\" is not a text";
+    QTest::addRow("ct not base64")
+        << QJsonObject{{"iv", QString::fromLatin1(kNonce.toBase64())}, {"ct", "@@@@"}} << kKey
+        << "sealed reply: \"ct\" is not base64";
   }
   void failures() {
     QFETCH(QJsonObject, reply);

@@ -19,7 +19,8 @@ QUrl mailto(const QString& address, const QString& subject) {
 }
 
 QUrl supportMailto() {
-  return mailto(QString::fromUtf8(build_settings::kSupportEmail), QStringLiteral("CORVANE support"));
+  return mailto(QString::fromUtf8(build_settings::kSupportEmail),
+                QStringLiteral("CORVANE support"));
 }
 
 QList<Source> officialSources() {
@@ -28,7 +29,8 @@ QList<Source> officialSources() {
       {QStringLiteral("NICE guidance"), url(build_settings::kSourceNice)},
       {QStringLiteral("British National Formulary (BNF)"), url(build_settings::kSourceBnf)},
       {QStringLiteral("SIGN guidelines"), url(build_settings::kSourceSign)},
-      {QStringLiteral("Intercollegiate Surgical Curriculum (ISCP)"), url(build_settings::kSourceIscp)},
+      {QStringLiteral("Intercollegiate Surgical Curriculum (ISCP)"),
+       url(build_settings::kSourceIscp)},
       {QStringLiteral("Joint Committee on Intercollegiate Examinations (JCIE)"),
        url(build_settings::kSourceJcie)},
   };
@@ -57,8 +59,8 @@ QString Links::supportMailtoText() const {
 QVariantList Links::sources() const {
   QVariantList out;
   for (const auto& s : links::officialSources()) {
-    out.append(QVariantMap{{QStringLiteral("title"), s.title},
-                           {QStringLiteral("url"), s.url.toString()}});
+    out.append(
+        QVariantMap{{QStringLiteral("title"), s.title}, {QStringLiteral("url"), s.url.toString()}});
   }
   return out;
 }

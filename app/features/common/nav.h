@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QHash>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class QQmlEngine;

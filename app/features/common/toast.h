@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
@@ -58,6 +59,6 @@ class Toast : public QObject {
   bool _showing = false;
   int _duration = 4000;
   int _gap = 250;
-  QTimer _hold;  // while a message is on screen
+  QTimer _hold;   // while a message is on screen
   QTimer _pause;  // between two messages
 };

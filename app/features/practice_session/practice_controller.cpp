@@ -236,7 +236,8 @@ QCoro::Task<void> PracticeController::loadSet() {
 void PracticeController::choose(int option) {
   const Question* q = current();
   if (!q || results_.contains(q->id)) return;
-  const int options = std::min<int>(static_cast<int>(q->options.size()), question_rules::kMaxOptions);
+  const int options =
+      std::min<int>(static_cast<int>(q->options.size()), question_rules::kMaxOptions);
   if (option < 0 || option >= options) return;
   if (chosen_.value(q->id, -1) == option) return;
   chosen_.insert(q->id, option);
@@ -309,8 +310,8 @@ bool PracticeController::handleKey(int key) {
   if (key >= Qt::Key_1 && key <= Qt::Key_5) option = key - Qt::Key_1;
   if (option >= 0) {
     const Question* q = current();
-    if (!canChoose() || option >= std::min<int>(static_cast<int>(q->options.size()),
-                                                question_rules::kMaxOptions))
+    if (!canChoose() ||
+        option >= std::min<int>(static_cast<int>(q->options.size()), question_rules::kMaxOptions))
       return false;
     choose(option);
     return true;
@@ -362,23 +363,23 @@ QUrl Practice::pageUrl() {
   return QUrl(QStringLiteral("qrc:/qt/qml/Corvane/features/practice_session/PracticeSession.qml"));
 }
 
-void Practice::openPractice(const QVariant& filter, const QString& title, const QJSValue& onClosed) {
-  Nav::instance()->push(pageUrl(),
-                        {{"filter", QVariant::fromValue(filterFrom(filter))}, {"title", title}},
-                        onClosed);
+void Practice::openPractice(const QVariant& filter, const QString& title,
+                            const QJSValue& onClosed) {
+  Nav::instance()->push(
+      pageUrl(), {{"filter", QVariant::fromValue(filterFrom(filter))}, {"title", title}}, onClosed);
 }
 
 void Practice::openPreset(const QVariantList& questions, const QString& title,
                           const QJSValue& onClosed) {
   PracticeFilter all;  // "all", 20, nothing else set
-  Nav::instance()->push(pageUrl(),
-                        {{"filter", QVariant::fromValue(all)},
-                         {"title", title},
-                         {"presetQuestions", questions}},
-                        onClosed);
+  Nav::instance()->push(
+      pageUrl(),
+      {{"filter", QVariant::fromValue(all)}, {"title", title}, {"presetQuestions", questions}},
+      onClosed);
 }
 
-void openPractice(const PracticeFilter& filter, const QString& title, std::function<void()> onClosed) {
+void openPractice(const PracticeFilter& filter, const QString& title,
+                  std::function<void()> onClosed) {
   Nav::instance()->push(Practice::pageUrl(),
                         {{"filter", QVariant::fromValue(filter)}, {"title", title}},
                         [done = std::move(onClosed)](const QVariant&) {

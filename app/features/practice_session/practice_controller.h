@@ -5,17 +5,18 @@
 // service's verdicts, checks answers one at a time and works out what the page shows. The page
 // owns it; everything it holds goes with the page.
 
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
 #include <QHash>
 #include <QJSValue>
-#include <QUrl>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QUrl>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "data/models.h"
 
@@ -32,7 +33,8 @@ class PracticeController : public QObject, public QQmlParserStatus {
   // Inputs: a PracticeFilter (or a map such as {filter: "all", limit: 20}), and the questions
   // already fetched (a list), or nothing to ask the service for the set.
   Q_PROPERTY(QVariant filter READ filterVariant WRITE setFilter NOTIFY filterChanged)
-  Q_PROPERTY(QVariant presetQuestions READ presetVariant WRITE setPresetQuestions NOTIFY filterChanged)
+  Q_PROPERTY(
+      QVariant presetQuestions READ presetVariant WRITE setPresetQuestions NOTIFY filterChanged)
 
   // "loading", "error", "empty" or "ready".
   Q_PROPERTY(QString status READ status NOTIFY changed)

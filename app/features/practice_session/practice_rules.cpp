@@ -17,14 +17,16 @@ QString emptyText(const QString& filter) {
   if (filter == QLatin1String("flagged"))
     return QStringLiteral(
         "No flagged questions. Tap the flag on a question to add it to your revision.");
-  if (filter == QLatin1String("wrong")) return QStringLiteral("No wrong answers in this selection.");
+  if (filter == QLatin1String("wrong"))
+    return QStringLiteral("No wrong answers in this selection.");
   if (filter == QLatin1String("unseen"))
     return QStringLiteral("You have seen every question in this selection.");
   return QStringLiteral("No questions match these filters.");
 }
 
 QString summaryText(int answered, int total, int right) {
-  QString text = QStringLiteral("You answered %1 of %2 and got %3 right").arg(answered).arg(total).arg(right);
+  QString text =
+      QStringLiteral("You answered %1 of %2 and got %3 right").arg(answered).arg(total).arg(right);
   if (answered != 0) {
     // right × 100 ÷ answered, halves away from zero (both are never negative).
     const qint64 pct = (qint64(right) * 200 + answered) / (qint64(answered) * 2);

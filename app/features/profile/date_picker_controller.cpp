@@ -30,14 +30,16 @@ void DatePickerController::setToday(QDate today) {
 }
 
 QString DatePickerController::monthTitle() const {
-  return QLocale(QLocale::English, QLocale::UnitedStates).toString(_view, QStringLiteral("MMMM yyyy"));
+  return QLocale(QLocale::English, QLocale::UnitedStates)
+      .toString(_view, QStringLiteral("MMMM yyyy"));
 }
 
 bool DatePickerController::canPrevious() const { return _view > monthStart(_first); }
 bool DatePickerController::canNext() const { return _view < monthStart(_last); }
 
 QString DatePickerController::headerText() const {
-  return QLocale(QLocale::English, QLocale::UnitedStates).toString(_selected, QStringLiteral("ddd, MMM d"));
+  return QLocale(QLocale::English, QLocale::UnitedStates)
+      .toString(_selected, QStringLiteral("ddd, MMM d"));
 }
 
 QList<int> DatePickerController::years() const {

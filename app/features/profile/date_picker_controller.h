@@ -2,10 +2,11 @@
 // The calendar dialog's state: the month on show, the chosen day and the days that may be
 // chosen (first to last, both included).
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QDate>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class DatePickerController : public QObject {
   Q_OBJECT

@@ -2,11 +2,12 @@
 // The values both goal pages edit: training stage, daily question goal and exam date, with the
 // texts and picker range built from them.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QDate>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 class DatePickerController;

@@ -25,9 +25,7 @@ int sliderPosition(qint64 daily) {
   return static_cast<int>(std::clamp<qint64>(daily, kSliderFrom, kSliderTo));
 }
 
-QString dailyLine(qint64 daily) {
-  return QStringLiteral("Daily goal: %1 questions").arg(daily);
-}
+QString dailyLine(qint64 daily) { return QStringLiteral("Daily goal: %1 questions").arg(daily); }
 
 QString examLine(std::optional<QDate> examDate, const QString& none) {
   if (!examDate) return none;

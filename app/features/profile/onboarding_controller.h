@@ -1,9 +1,10 @@
 #pragma once
 // OnboardingScreen: three introduction pages and the goals page, ending with one save.
 
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
+
+#include <QString>
 
 #include "features/profile/goals_editor.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 // ProfileScreen: edits the name, training stage and goals later, saved in one go.
 
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
+
+#include <QString>
 
 #include "features/profile/goals_editor.h"
 

@@ -120,9 +120,12 @@ QString QuestionPresenter::verdictIcon() const {
 QColor QuestionPresenter::verdictColour() const {
   if (!pack_) return {};
   switch (verdictLine(*pack_, chosen_).tone) {
-    case VerdictLine::Correct: return QColor::fromRgba(kRight);
-    case VerdictLine::Incorrect: return QColor::fromRgba(kWrong);
-    case VerdictLine::NotAnswered: break;
+    case VerdictLine::Correct:
+      return QColor::fromRgba(kRight);
+    case VerdictLine::Incorrect:
+      return QColor::fromRgba(kWrong);
+    case VerdictLine::NotAnswered:
+      break;
   }
   return QColor::fromRgbF(0, 0, 0, 0.54f);
 }
@@ -130,14 +133,16 @@ QColor QuestionPresenter::verdictColour() const {
 QVariantList QuestionPresenter::noteRows() const {
   QVariantList out;
   if (!pack_) return out;
-  for (const NoteRow& r : question_rules::noteRows(*pack_, static_cast<int>(question_.options.size()))) {
+  for (const NoteRow& r :
+       question_rules::noteRows(*pack_, static_cast<int>(question_.options.size()))) {
     const QColor colour = r.isAnswer ? QColor::fromRgba(kRight) : QColor::fromRgba(theme::kMaroon);
     // One paragraph: the letter and two spaces in extra-bold, then the note as stored.
     const QString html =
         QStringLiteral("<span style=\"font-weight:800; color:%1\">%2&nbsp;&nbsp;</span>%3")
             .arg(colour.name(), r.letter,
                  r.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
-    out << QVariantMap{{"letter", r.letter}, {"text", r.text}, {"letterColour", colour}, {"html", html}};
+    out << QVariantMap{
+        {"letter", r.letter}, {"text", r.text}, {"letterColour", colour}, {"html", html}};
   }
   return out;
 }
@@ -157,8 +162,7 @@ QString QuestionPresenter::reviewedLine() const {
 
 void QuestionPresenter::openReference(int index) const {
   if (!pack_) return;
-  const auto lines =
-      referenceLines(*pack_, QString::fromUtf8(build_settings::kArticlePrefix));
+  const auto lines = referenceLines(*pack_, QString::fromUtf8(build_settings::kArticlePrefix));
   if (index < 0 || index >= lines.size() || lines.at(index).link.isEmpty()) return;
   Links::instance()->open(lines.at(index).link.toString());
 }

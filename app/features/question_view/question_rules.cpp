@@ -87,8 +87,8 @@ VerdictLine verdictLine(const AnswerPack& pack, std::optional<int> chosen) {
             QStringLiteral("radio_button_unchecked"), VerdictLine::NotAnswered};
   if (*chosen == pack.answer)
     return {QStringLiteral("Correct"), QStringLiteral("check_circle"), VerdictLine::Correct};
-  return {QStringLiteral("Incorrect \u00B7 answer %1").arg(answerLetter),
-          QStringLiteral("cancel"), VerdictLine::Incorrect};
+  return {QStringLiteral("Incorrect \u00B7 answer %1").arg(answerLetter), QStringLiteral("cancel"),
+          VerdictLine::Incorrect};
 }
 
 QList<NoteRow> noteRows(const AnswerPack& pack, int optionCount) {
@@ -109,8 +109,9 @@ QList<ReferenceLine> referenceLines(const AnswerPack& pack, const QString& artic
     if (r.url && !r.url->trimmed().isEmpty())
       line.link = QUrl(r.url->trimmed());
     else if (r.pmid && !r.pmid->trimmed().isEmpty())
-      line.link = QUrl(articlePrefix + QString::fromLatin1(QUrl::toPercentEncoding(r.pmid->trimmed())) +
-                       QLatin1Char('/'));
+      line.link =
+          QUrl(articlePrefix + QString::fromLatin1(QUrl::toPercentEncoding(r.pmid->trimmed())) +
+               QLatin1Char('/'));
     lines << line;
   }
   return lines;

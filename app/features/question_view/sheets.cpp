@@ -1,9 +1,10 @@
 #include "features/question_view/sheets.h"
 
-#include <QLoggingCategory>
-#include <algorithm>
-#include <QVariantMap>
 #include <qcoro/qcorotask.h>
+
+#include <QLoggingCategory>
+#include <QVariantMap>
+#include <algorithm>
 
 #include "data/app_state.h"
 #include "data/bank.h"
@@ -126,7 +127,7 @@ void ReportSheetController::setDetails(const QString& text) {
 void ReportSheetController::send() { sendReport(question_.id, reason_, details_.trimmed()); }
 
 QCoro::Task<void> ReportSheetController::sendReport(QString questionId, QString reason,
-                                                     QString details) {
+                                                    QString details) {
   QPointer<ReportSheetController> self(this);
   ++pending_;
   emit pendingChanged();

@@ -5,13 +5,14 @@
 // its sheet, which lives on the page that opened it; a reply that arrives after the page has
 // gone is dropped.
 
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
-#include <qcoro/qcorotask.h>
 
 #include "data/models.h"
 
@@ -33,7 +34,8 @@ const QList<Reason>& reportReasons();
 QString reportHeading(const Question& q);
 
 inline const QString kReportSent = QStringLiteral("Thank you. An editor will check this question.");
-inline const QString kReportFailed = QStringLiteral("The report could not be sent. Please try again.");
+inline const QString kReportFailed =
+    QStringLiteral("The report could not be sent. Please try again.");
 
 }  // namespace sheets
 

@@ -2,10 +2,11 @@
 // SettingsScreen's one action with an effect: signing out. AccountDeletionScreen's state and
 // its action `_delete`.
 
-#include <QObject>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QString>
 
 class SettingsController : public QObject {
   Q_OBJECT

@@ -2,12 +2,13 @@
 // `_guard`: the one wrapper every auth action of the account pages runs through. It keeps the
 // page's busy flag up while the action runs and turns a failure into one transient message.
 
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 namespace accounts {
 

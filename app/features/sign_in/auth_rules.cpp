@@ -16,7 +16,8 @@ const QRegularExpression& emailPattern() {
 bool emailOk(const QString& text) { return emailPattern().match(text.trimmed()).hasMatch(); }
 
 std::optional<QString> signInProblem(const QString& email, const QString& password) {
-  if (!emailOk(email) || password.isEmpty()) return QString::fromUtf8(texts::kEnterEmailAndPassword);
+  if (!emailOk(email) || password.isEmpty())
+    return QString::fromUtf8(texts::kEnterEmailAndPassword);
   return std::nullopt;
 }
 

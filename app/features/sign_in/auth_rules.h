@@ -15,7 +15,8 @@ inline constexpr auto kPasswordsDiffer = "The two passwords do not match.";
 inline constexpr auto kAcceptTerms = "Please accept the terms of use.";
 inline constexpr auto kEnterCode = "Enter the 6-digit code from the email.";
 inline constexpr auto kEnterSignUpEmail = "Enter the email you signed up with.";
-inline constexpr auto kConnection = "Could not reach the server. Check your connection and try again.";
+inline constexpr auto kConnection =
+    "Could not reach the server. Check your connection and try again.";
 inline constexpr auto kSentAgain = "Sent again. Check your inbox and spam folder.";
 inline constexpr auto kPasswordChanged = "Password changed.";
 inline constexpr auto kPleaseWait = "Please wait…";

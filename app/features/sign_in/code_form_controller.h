@@ -2,11 +2,12 @@
 // `_CodeForm`: the 6-digit code entry shared by the sign-up confirmation and password recovery.
 // The page that shows the form supplies what "verify" and "send a new code" do.
 
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
-#include <qcoro/qcorotask.h>
 
 // The two actions a code form runs. Implementations must not touch their own state after a
 // wait: the page may have been closed meanwhile.

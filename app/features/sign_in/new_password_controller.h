@@ -1,10 +1,11 @@
 #pragma once
 // NewPasswordScreen: sets the password of the account the recovery code signed in.
 
-#include <QObject>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QString>
 
 class NewPasswordController : public QObject {
   Q_OBJECT

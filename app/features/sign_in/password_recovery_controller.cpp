@@ -20,9 +20,11 @@ void PasswordRecoveryController::setEmail(const QString& email) {
 }
 
 QString PasswordRecoveryController::subtitle() const {
-  if (!_sent) return QStringLiteral("Enter your email and we will send you a code to choose a new password.");
+  if (!_sent)
+    return QStringLiteral("Enter your email and we will send you a code to choose a new password.");
   return QStringLiteral("If ") + _email.trimmed() +
-         QStringLiteral(" has an account, a 6-digit code is on its way. Enter it to choose a new password.");
+         QStringLiteral(
+             " has an account, a 6-digit code is on its way. Enter it to choose a new password.");
 }
 
 QString PasswordRecoveryController::sendText() const {

@@ -1,8 +1,9 @@
 #pragma once
 // PasswordRecoveryScreen: asks for a recovery code for `email`, then takes the code.
 
-#include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <QString>
 
 #include "features/sign_in/code_form_controller.h"
 

@@ -1,11 +1,12 @@
 #pragma once
 // RegisterScreen's state, its check `_problem` and its action `_create`.
 
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class RegisterController : public QObject {
   Q_OBJECT

@@ -1,10 +1,11 @@
 #pragma once
 // SignInScreen's state and its one action, `_email`.
 
-#include <QObject>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <QString>
 
 class SignInController : public QObject {
   Q_OBJECT

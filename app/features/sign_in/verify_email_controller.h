@@ -1,8 +1,9 @@
 #pragma once
 // VerifyEmailScreen: confirms a new account with the code the service e-mailed to `email`.
 
-#include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <QString>
 
 #include "features/sign_in/code_form_controller.h"
 

@@ -2,9 +2,10 @@
 // The small version line under the sign-in form and at the end of the settings page:
 // "CORVANE <version> (<build number>)", empty until the program's package information is known.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class VersionLine : public QObject {
   Q_OBJECT

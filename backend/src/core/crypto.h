@@ -16,9 +16,9 @@ std::string randomDigits(int n);
 // A random URL-safe token with the given number of random bytes.
 std::string randomToken(std::size_t bytes = 32);
 
-std::string sha256(std::string_view data);           // raw 32 bytes
-std::string sha256Hex(std::string_view data);        // lowercase hex
-std::string hmacSha256(std::string_view key, std::string_view data); // raw 32 bytes
+std::string sha256(std::string_view data);                            // raw 32 bytes
+std::string sha256Hex(std::string_view data);                         // lowercase hex
+std::string hmacSha256(std::string_view key, std::string_view data);  // raw 32 bytes
 std::string hex(std::string_view raw);
 
 // Comparison whose time does not depend on where the inputs differ.
@@ -29,4 +29,4 @@ std::optional<std::string> fromBase64(std::string_view text);  // strict
 std::string base64Url(std::string_view raw);                   // no padding
 std::optional<std::string> fromBase64Url(std::string_view text);
 
-} // namespace corvane::backend::crypto
+}  // namespace corvane::backend::crypto

@@ -2,54 +2,51 @@
 
 namespace corvane::backend {
 
-Reply Reply::json(int status, const nlohmann::json &body)
-{
-    Reply r;
-    r.status = status;
-    r.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return r;
+Reply Reply::json(int status, const nlohmann::json& body) {
+  Reply r;
+  r.status = status;
+  r.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return r;
 }
 
-Reply Reply::empty(int status)
-{
-    Reply r;
-    r.status = status;
-    r.contentType.clear();
-    return r;
+Reply Reply::empty(int status) {
+  Reply r;
+  r.status = status;
+  r.contentType.clear();
+  return r;
 }
 
-Reply &Reply::header(std::string name, std::string value)
-{
-    headers.emplace_back(std::move(name), std::move(value));
-    return *this;
+Reply& Reply::header(std::string name, std::string value) {
+  headers.emplace_back(std::move(name), std::move(value));
+  return *this;
 }
 
-Reply gatewayError(int status, const std::string &message)
-{
-    return Reply::json(status, {{"message", message}});
+Reply gatewayError(int status, const std::string& message) {
+  return Reply::json(status, {{"message", message}});
 }
 
-Reply authError(int status, const std::string &code, const std::string &message)
-{
-    Reply r = Reply::json(status, {{"code", code}, {"message", message}});
-    r.header("X-Supabase-Api-Version", "2024-01-01");
-    r.header("x-sb-error-code", code);
-    return r;
+Reply authError(int status, const std::string& code, const std::string& message) {
+  Reply r = Reply::json(status, {{"code", code}, {"message", message}});
+  r.header("X-Supabase-Api-Version", "2024-01-01");
+  r.header("x-sb-error-code", code);
+  return r;
 }
 
-Reply restError(int status, const std::string &code, const std::string &message, const nlohmann::json &details,
-                const nlohmann::json &hint)
-{
-    return Reply::json(status, {{"code", code}, {"message", message}, {"details", details}, {"hint", hint}});
+Reply restError(int status, const std::string& code, const std::string& message,
+                const nlohmann::json& details, const nlohmann::json& hint) {
+  return Reply::json(status,
+                     {{"code", code}, {"message", message}, {"details", details}, {"hint", hint}});
 }
 
-Reply functionError(int status, const std::string &code) { return Reply::json(status, {{"error", code}}); }
-
-nlohmann::json parseBody(const std::string &body, bool allowEmpty)
-{
-    if (body.find_first_not_of(" \t\r\n") == std::string::npos)
-        return allowEmpty ? nlohmann::json::object() : nlohmann::json(nlohmann::json::value_t::discarded);
-    return nlohmann::json::parse(body, nullptr, false);
+Reply functionError(int status, const std::string& code) {
+  return Reply::json(status, {{"error", code}});
 }
 
-} // namespace corvane::backend
+nlohmann::json parseBody(const std::string& body, bool allowEmpty) {
+  if (body.find_first_not_of(" \t\r\n") == std::string::npos)
+    return allowEmpty ? nlohmann::json::object()
+                      : nlohmann::json(nlohmann::json::value_t::discarded);
+  return nlohmann::json::parse(body, nullptr, false);
+}
+
+}  // namespace corvane::backend

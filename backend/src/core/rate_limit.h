@@ -10,10 +10,11 @@ class Db;
 
 // Records one event for (bucket, key) unless `limit` events already happened within the last
 // windowS seconds; returns whether the event was allowed.
-bool rateHit(Db &db, const std::string &bucket, const std::string &key, int limit, int windowS, std::int64_t nowMs);
+bool rateHit(Db& db, const std::string& bucket, const std::string& key, int limit, int windowS,
+             std::int64_t nowMs);
 
 // E-mails to one address: at most one per minGapS and perHour per hour. Returns 0 and records the
 // send when allowed, else the seconds to wait (at least 1).
-int emailHit(Db &db, const std::string &address, int minGapS, int perHour, std::int64_t nowMs);
+int emailHit(Db& db, const std::string& address, int minGapS, int perHour, std::int64_t nowMs);
 
-} // namespace corvane::backend
+}  // namespace corvane::backend

@@ -1,5 +1,12 @@
 #include "core/server.h"
 
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
 #include "auth/auth_routes.h"
 #include "core/clock.h"
 #include "core/crypto.h"
@@ -12,267 +19,246 @@
 #include "modules.h"
 #include "rest/rest_routes.h"
 
-#include <httplib.h>
-#include <sys/stat.h>
-
-#include <chrono>
-#include <fstream>
-#include <sstream>
-
 namespace corvane::backend {
 
 namespace fs = std::filesystem;
 
-Server::Server(Settings settings) : _settings(std::move(settings))
-{
-    if (!_settings.clock)
-        _settings.clock = std::make_shared<SystemClock>();
-    log::setLevel(_settings.logLevel);
-    prepareDataFolder();
-    installModules(_registry);
-    _db = std::make_unique<Db>(_settings.dataDir / "corvane.db");
-    applyMigrations(*_db, _registry.migrations());
-    _mailer = std::make_unique<Mailer>(_settings, _settings.dataDir / "outbox", *_settings.clock);
-    _tokens = std::make_unique<TokenSigner>(_settings.jwtSecret, publicUrl() + "/auth/v1");
+Server::Server(Settings settings) : _settings(std::move(settings)) {
+  if (!_settings.clock) _settings.clock = std::make_shared<SystemClock>();
+  log::setLevel(_settings.logLevel);
+  prepareDataFolder();
+  installModules(_registry);
+  _db = std::make_unique<Db>(_settings.dataDir / "corvane.db");
+  applyMigrations(*_db, _registry.migrations());
+  _mailer = std::make_unique<Mailer>(_settings, _settings.dataDir / "outbox", *_settings.clock);
+  _tokens = std::make_unique<TokenSigner>(_settings.jwtSecret, publicUrl() + "/auth/v1");
 
-    _http = std::make_unique<httplib::Server>();
-    const int threads = _settings.threads;
-    _http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    // Without it small keep-alive replies wait on Nagle's algorithm.
-    _http->set_tcp_nodelay(true);
-    _http->set_payload_max_length(_settings.maxBodyBytes);
-    _http->set_read_timeout(30);
-    _http->set_write_timeout(30);
-    _http->set_keep_alive_timeout(30);
-    auto handler = [this](const httplib::Request &req, httplib::Response &res) { dispatch(req, res); };
-    const char *any = R"(/.*)";
-    _http->Get(any, handler);
-    _http->Post(any, handler);
-    _http->Put(any, handler);
-    _http->Patch(any, handler);
-    _http->Delete(any, handler);
-    _http->Options(any, handler);
-    // Errors raised by the HTTP layer itself (413 body too large, 400 bad request line, 404 for
-    // an unknown method) still get a JSON body.
-    _http->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
-        if (!res.body.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
+  _http = std::make_unique<httplib::Server>();
+  const int threads = _settings.threads;
+  _http->new_task_queue = [threads] {
+    return new httplib::ThreadPool(static_cast<size_t>(threads));
+  };
+  // Without it small keep-alive replies wait on Nagle's algorithm.
+  _http->set_tcp_nodelay(true);
+  _http->set_payload_max_length(_settings.maxBodyBytes);
+  _http->set_read_timeout(30);
+  _http->set_write_timeout(30);
+  _http->set_keep_alive_timeout(30);
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    dispatch(req, res);
+  };
+  const char* any = R"(/.*)";
+  _http->Get(any, handler);
+  _http->Post(any, handler);
+  _http->Put(any, handler);
+  _http->Patch(any, handler);
+  _http->Delete(any, handler);
+  _http->Options(any, handler);
+  // Errors raised by the HTTP layer itself (413 body too large, 400 bad request line, 404 for
+  // an unknown method) still get a JSON body.
+  _http->set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         std::string message = "Request failed";
         if (res.status == 413)
-            message = "Request body is too large";
+          message = "Request body is too large";
         else if (res.status == 404 || res.status == 405)
-            message = "no Route matched with those values";
+          message = "no Route matched with those values";
         else if (res.status == 400)
-            message = "Bad request";
+          message = "Bad request";
         res.set_content(json{{"message", message}}.dump(), "application/json");
         return httplib::Server::HandlerResponse::Handled;
-    }));
-    _http->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+      }));
+  _http->set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
         res.set_content(json{{"message", "Internal server error"}}.dump(), "application/json");
-    });
+      });
 }
 
-Server::~Server()
-{
-    stop();
-}
+Server::~Server() { stop(); }
 
-void Server::prepareDataFolder()
-{
-    fs::create_directories(_settings.dataDir);
-    ::chmod(_settings.dataDir.c_str(), 0700);
-    const fs::path file = _settings.dataDir / "secrets.json";
-    json secrets = json::object();
-    if (fs::exists(file)) {
-        std::ifstream in(file);
-        secrets = json::parse(in, nullptr, false);
-        if (!secrets.is_object())
-            throw std::runtime_error(file.string() + " is damaged; move it away to generate new secrets");
+void Server::prepareDataFolder() {
+  fs::create_directories(_settings.dataDir);
+  ::chmod(_settings.dataDir.c_str(), 0700);
+  const fs::path file = _settings.dataDir / "secrets.json";
+  json secrets = json::object();
+  if (fs::exists(file)) {
+    std::ifstream in(file);
+    secrets = json::parse(in, nullptr, false);
+    if (!secrets.is_object())
+      throw std::runtime_error(file.string() + " is damaged; move it away to generate new secrets");
+  }
+  bool changed = false;
+  auto ensure = [&](const char* key, std::string& value, const std::function<std::string()>& make) {
+    if (!value.empty()) return;  // a setting wins over the generated one
+    if (secrets.contains(key) && secrets[key].is_string() &&
+        !secrets[key].get<std::string>().empty()) {
+      value = secrets[key].get<std::string>();
+      return;
     }
-    bool changed = false;
-    auto ensure = [&](const char *key, std::string &value, const std::function<std::string()> &make) {
-        if (!value.empty())
-            return; // a setting wins over the generated one
-        if (secrets.contains(key) && secrets[key].is_string() && !secrets[key].get<std::string>().empty()) {
-            value = secrets[key].get<std::string>();
-            return;
-        }
-        value = make();
-        secrets[key] = value;
-        changed = true;
-    };
-    bool generatedKey = false;
-    ensure("jwt_secret", _settings.jwtSecret, [] { return crypto::base64Url(crypto::randomBytes(48)); });
-    ensure("publishable_key", _settings.publishableKey, [&] {
-        generatedKey = true;
-        return "sb_publishable_" + crypto::base64Url(crypto::randomBytes(18));
-    });
-    if (changed) {
-        const fs::path tmp = _settings.dataDir / "secrets.json.tmp";
-        {
-            std::ofstream out(tmp, std::ios::trunc);
-            out << secrets.dump(2) << "\n";
-            if (!out)
-                throw std::runtime_error("cannot write " + tmp.string());
-        }
-        ::chmod(tmp.c_str(), 0600);
-        fs::rename(tmp, file);
+    value = make();
+    secrets[key] = value;
+    changed = true;
+  };
+  bool generatedKey = false;
+  ensure("jwt_secret", _settings.jwtSecret,
+         [] { return crypto::base64Url(crypto::randomBytes(48)); });
+  ensure("publishable_key", _settings.publishableKey, [&] {
+    generatedKey = true;
+    return "sb_publishable_" + crypto::base64Url(crypto::randomBytes(18));
+  });
+  if (changed) {
+    const fs::path tmp = _settings.dataDir / "secrets.json.tmp";
+    {
+      std::ofstream out(tmp, std::ios::trunc);
+      out << secrets.dump(2) << "\n";
+      if (!out) throw std::runtime_error("cannot write " + tmp.string());
     }
-    ::chmod(file.c_str(), 0600);
-    if (generatedKey || !secrets.contains("publishable_key") ||
-        secrets["publishable_key"] == _settings.publishableKey)
-        log::info("publishable key (public): " + _settings.publishableKey);
+    ::chmod(tmp.c_str(), 0600);
+    fs::rename(tmp, file);
+  }
+  ::chmod(file.c_str(), 0600);
+  if (generatedKey || !secrets.contains("publishable_key") ||
+      secrets["publishable_key"] == _settings.publishableKey)
+    log::info("publishable key (public): " + _settings.publishableKey);
 }
 
-int Server::bind()
-{
-    _port = _settings.port == 0 ? _http->bind_to_any_port(_settings.host)
-                                : (_http->bind_to_port(_settings.host, _settings.port) ? _settings.port : -1);
-    if (_port <= 0)
-        throw std::runtime_error("cannot listen on " + _settings.host + ":" + std::to_string(_settings.port));
-    _tokens = std::make_unique<TokenSigner>(_settings.jwtSecret, publicUrl() + "/auth/v1");
-    return _port;
+int Server::bind() {
+  _port = _settings.port == 0
+              ? _http->bind_to_any_port(_settings.host)
+              : (_http->bind_to_port(_settings.host, _settings.port) ? _settings.port : -1);
+  if (_port <= 0)
+    throw std::runtime_error("cannot listen on " + _settings.host + ":" +
+                             std::to_string(_settings.port));
+  _tokens = std::make_unique<TokenSigner>(_settings.jwtSecret, publicUrl() + "/auth/v1");
+  return _port;
 }
 
-bool Server::listen()
-{
-    log::info("listening on " + baseUrl());
-    return _http->listen_after_bind();
+bool Server::listen() {
+  log::info("listening on " + baseUrl());
+  return _http->listen_after_bind();
 }
 
-void Server::stop()
-{
-    if (_http && _http->is_running())
-        _http->stop();
+void Server::stop() {
+  if (_http && _http->is_running()) _http->stop();
 }
 
 bool Server::isRunning() const { return _http && _http->is_running(); }
 
-std::string Server::baseUrl() const
-{
-    const bool v6 = _settings.host.find(':') != std::string::npos;
-    return "http://" + (v6 ? "[" + _settings.host + "]" : _settings.host) + ":" + std::to_string(_port);
+std::string Server::baseUrl() const {
+  const bool v6 = _settings.host.find(':') != std::string::npos;
+  return "http://" + (v6 ? "[" + _settings.host + "]" : _settings.host) + ":" +
+         std::to_string(_port);
 }
 
-std::string Server::publicUrl() const
-{
-    std::string url = _settings.publicUrl.empty() ? baseUrl() : _settings.publicUrl;
-    while (!url.empty() && url.back() == '/')
-        url.pop_back();
-    return url;
+std::string Server::publicUrl() const {
+  std::string url = _settings.publicUrl.empty() ? baseUrl() : _settings.publicUrl;
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
 }
 
-std::string Server::clientIp(const httplib::Request &req) { return req.remote_addr; }
+std::string Server::clientIp(const httplib::Request& req) { return req.remote_addr; }
 
-AuthState Server::authenticate(const httplib::Request &req) const
-{
-    AuthState state;
-    const std::string header = req.get_header_value("Authorization");
-    if (header.empty())
-        return state;
-    static const std::string prefix = "Bearer ";
-    if (header.size() <= prefix.size() || strncasecmp(header.c_str(), prefix.c_str(), prefix.size()) != 0) {
-        state.kind = AuthState::Kind::Invalid;
-        return state;
-    }
-    const std::string token = header.substr(prefix.size());
-    if (crypto::equalConstantTime(token, _settings.publishableKey)) {
-        state.kind = AuthState::Kind::Anonymous;
-        return state;
-    }
-    TokenClaims claims;
-    switch (_tokens->verify(token, clock().nowS(), claims)) {
+AuthState Server::authenticate(const httplib::Request& req) const {
+  AuthState state;
+  const std::string header = req.get_header_value("Authorization");
+  if (header.empty()) return state;
+  static const std::string prefix = "Bearer ";
+  if (header.size() <= prefix.size() ||
+      strncasecmp(header.c_str(), prefix.c_str(), prefix.size()) != 0) {
+    state.kind = AuthState::Kind::Invalid;
+    return state;
+  }
+  const std::string token = header.substr(prefix.size());
+  if (crypto::equalConstantTime(token, _settings.publishableKey)) {
+    state.kind = AuthState::Kind::Anonymous;
+    return state;
+  }
+  TokenClaims claims;
+  switch (_tokens->verify(token, clock().nowS(), claims)) {
     case TokenSigner::Result::Invalid:
-        state.kind = AuthState::Kind::Invalid;
-        return state;
+      state.kind = AuthState::Kind::Invalid;
+      return state;
     case TokenSigner::Result::Expired:
-        state.kind = AuthState::Kind::Expired;
-        return state;
+      state.kind = AuthState::Kind::Expired;
+      return state;
     case TokenSigner::Result::Ok:
-        break;
-    }
-    if (claims.role != "authenticated") {
-        state.kind = AuthState::Kind::Invalid;
-        return state;
-    }
-    state.kind = AuthState::Kind::Valid;
-    state.caller = Caller{claims.sub, claims.sessionId, claims.email, claims.role};
+      break;
+  }
+  if (claims.role != "authenticated") {
+    state.kind = AuthState::Kind::Invalid;
     return state;
+  }
+  state.kind = AuthState::Kind::Valid;
+  state.caller = Caller{claims.sub, claims.sessionId, claims.email, claims.role};
+  return state;
 }
 
-AuthState Server::authenticateUser(const httplib::Request &req)
-{
-    AuthState state = authenticate(req);
-    if (state.kind == AuthState::Kind::Valid &&
-        !_db->exec("SELECT 1 FROM users WHERE id = ?", {qv(state.caller->userId)}).next()) {
-        // The token outlived its user (the account was deleted).
-        state.kind = AuthState::Kind::Invalid;
-        state.caller.reset();
-    }
-    return state;
+AuthState Server::authenticateUser(const httplib::Request& req) {
+  AuthState state = authenticate(req);
+  if (state.kind == AuthState::Kind::Valid &&
+      !_db->exec("SELECT 1 FROM users WHERE id = ?", {qv(state.caller->userId)}).next()) {
+    // The token outlived its user (the account was deleted).
+    state.kind = AuthState::Kind::Invalid;
+    state.caller.reset();
+  }
+  return state;
 }
 
-Reply Server::route(const httplib::Request &req)
-{
-    const std::string &path = req.path;
-    if (path == "/health") {
-        if (req.method != "GET")
-            return gatewayError(405, "Method not allowed");
-        return Reply::json(200, {{"status", "ok"}});
-    }
-    const bool known = path.rfind("/auth/v1/", 0) == 0 || path.rfind("/rest/v1/", 0) == 0 ||
-                       path.rfind("/functions/v1/", 0) == 0 || _registry.hasRawPrefix(path);
-    if (!known)
-        return gatewayError(404, "no Route matched with those values");
+Reply Server::route(const httplib::Request& req) {
+  const std::string& path = req.path;
+  if (path == "/health") {
+    if (req.method != "GET") return gatewayError(405, "Method not allowed");
+    return Reply::json(200, {{"status", "ok"}});
+  }
+  const bool known = path.rfind("/auth/v1/", 0) == 0 || path.rfind("/rest/v1/", 0) == 0 ||
+                     path.rfind("/functions/v1/", 0) == 0 || _registry.hasRawPrefix(path);
+  if (!known) return gatewayError(404, "no Route matched with those values");
 
-    const RawRoute *raw = _registry.rawRoute(req.method, path);
-    if (!(raw && !raw->needsApiKey)) {
-        const std::string key = req.get_header_value("apikey");
-        if (key.empty())
-            return gatewayError(401, "No API key found in request");
-        if (!crypto::equalConstantTime(key, _settings.publishableKey))
-            return gatewayError(401, "Invalid API key");
-    }
-    if (raw) {
-        RawCall call{*this, req, path.substr(raw->prefix.size())};
-        return raw->handler(call);
-    }
-    if (path.rfind("/auth/v1/", 0) == 0)
-        return handleAuth(*this, req, path.substr(8));
-    if (path.rfind("/rest/v1/", 0) == 0)
-        return handleRest(*this, req, path.substr(8));
-    if (path.rfind("/functions/v1/", 0) == 0)
-        return handleFunction(*this, req, path.substr(14));
-    return gatewayError(404, "no Route matched with those values");
+  const RawRoute* raw = _registry.rawRoute(req.method, path);
+  if (!(raw && !raw->needsApiKey)) {
+    const std::string key = req.get_header_value("apikey");
+    if (key.empty()) return gatewayError(401, "No API key found in request");
+    if (!crypto::equalConstantTime(key, _settings.publishableKey))
+      return gatewayError(401, "Invalid API key");
+  }
+  if (raw) {
+    RawCall call{*this, req, path.substr(raw->prefix.size())};
+    return raw->handler(call);
+  }
+  if (path.rfind("/auth/v1/", 0) == 0) return handleAuth(*this, req, path.substr(8));
+  if (path.rfind("/rest/v1/", 0) == 0) return handleRest(*this, req, path.substr(8));
+  if (path.rfind("/functions/v1/", 0) == 0) return handleFunction(*this, req, path.substr(14));
+  return gatewayError(404, "no Route matched with those values");
 }
 
-void Server::dispatch(const httplib::Request &req, httplib::Response &res)
-{
-    const auto started = std::chrono::steady_clock::now();
-    Reply reply;
-    try {
-        reply = route(req);
-    } catch (const DbError &e) {
-        log::error(std::string("database: ") + e.what());
-        reply = e.kind == DbError::Kind::Busy ? gatewayError(503, "Service busy, try again")
-                                              : gatewayError(500, "Internal server error");
-    } catch (const std::exception &e) {
-        log::error(std::string("request failed: ") + e.what());
-        reply = gatewayError(500, "Internal server error");
-    }
-    res.status = reply.status;
-    for (const auto &[k, v] : reply.headers)
-        res.set_header(k, v);
-    if (!reply.body.empty() || !reply.contentType.empty())
-        res.set_content(reply.body, reply.contentType.empty() ? "application/json" : reply.contentType);
-    if (log::level() <= log::Level::Debug) {
-        const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
-                            .count() / 1000.0;
-        std::ostringstream line;
-        line << req.method << " " << req.path << " " << reply.status << " " << ms << " ms";
-        log::debug(line.str());
-    }
+void Server::dispatch(const httplib::Request& req, httplib::Response& res) {
+  const auto started = std::chrono::steady_clock::now();
+  Reply reply;
+  try {
+    reply = route(req);
+  } catch (const DbError& e) {
+    log::error(std::string("database: ") + e.what());
+    reply = e.kind == DbError::Kind::Busy ? gatewayError(503, "Service busy, try again")
+                                          : gatewayError(500, "Internal server error");
+  } catch (const std::exception& e) {
+    log::error(std::string("request failed: ") + e.what());
+    reply = gatewayError(500, "Internal server error");
+  }
+  res.status = reply.status;
+  for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+  if (!reply.body.empty() || !reply.contentType.empty())
+    res.set_content(reply.body, reply.contentType.empty() ? "application/json" : reply.contentType);
+  if (log::level() <= log::Level::Debug) {
+    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count() /
+                    1000.0;
+    std::ostringstream line;
+    line << req.method << " " << req.path << " " << reply.status << " " << ms << " ms";
+    log::debug(line.str());
+  }
 }
 
-} // namespace corvane::backend
+}  // namespace corvane::backend

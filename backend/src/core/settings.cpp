@@ -1,12 +1,11 @@
 #include "core/settings.h"
 
-#include "core/clock.h"
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "core/clock.h"
 
 #ifndef CORVANE_DEFAULT_DATA
 #define CORVANE_DEFAULT_DATA "var/data"
@@ -14,247 +13,224 @@
 
 namespace corvane::backend {
 
-const std::vector<SettingKey> &coreSettingKeys()
-{
-    static const std::vector<SettingKey> keys = {
-        {"config", "settings file (JSON)"},
-        {"host", "address to listen on (default 127.0.0.1)"},
-        {"port", "port to listen on (default 54321; 0 picks a free one)"},
-        {"data", "data folder: database, outbox, generated secrets (default <repo>/var/data)"},
-        {"public_url", "base URL the server is reached at (default http://<host>:<port>)"},
-        {"publishable_key", "the publishable key clients send as apikey (generated when unset)"},
-        {"jwt_secret", "secret that signs access tokens (generated when unset)", true},
-        {"confirm_email", "true: sign-up needs an e-mailed code; false: sign-up signs in"},
-        {"code_ttl", "seconds an e-mailed code stays valid (default 600)"},
-        {"token_ttl", "seconds an access token stays valid (default 3600)"},
-        {"refresh_reuse_interval", "seconds a rotated refresh token may still be reused (default 10)"},
-        {"smtp_url", "smtp://host:port or smtps://host:port; unset writes e-mails to DATA/outbox"},
-        {"smtp_user", "SMTP user name"},
-        {"smtp_password", "SMTP password", true},
-        {"smtp_from", "sender address of e-mails"},
-        {"email_min_gap", "seconds between two e-mails to one address (default 60)"},
-        {"email_per_hour", "e-mails per address and hour (default 5)"},
-        {"sign_in_limit", "sign-in attempts per client address and window (default 30)"},
-        {"verify_limit", "code checks per client address and window (default 30)"},
-        {"limit_window", "window of the attempt limits in seconds (default 300)"},
-        {"max_body_bytes", "largest accepted request body (default 1048576)"},
-        {"threads", "worker threads (default 8)"},
-        {"time_zone", "time zone in which days are counted (default Europe/London)"},
-        {"argon2_memory_kib", "Argon2id memory cost in KiB (default 19456)"},
-        {"argon2_iterations", "Argon2id time cost (default 2)"},
-        {"log_level", "debug, info, warn, error or off (default info)"},
-    };
-    return keys;
+const std::vector<SettingKey>& coreSettingKeys() {
+  static const std::vector<SettingKey> keys = {
+      {"config", "settings file (JSON)"},
+      {"host", "address to listen on (default 127.0.0.1)"},
+      {"port", "port to listen on (default 54321; 0 picks a free one)"},
+      {"data", "data folder: database, outbox, generated secrets (default <repo>/var/data)"},
+      {"public_url", "base URL the server is reached at (default http://<host>:<port>)"},
+      {"publishable_key", "the publishable key clients send as apikey (generated when unset)"},
+      {"jwt_secret", "secret that signs access tokens (generated when unset)", true},
+      {"confirm_email", "true: sign-up needs an e-mailed code; false: sign-up signs in"},
+      {"code_ttl", "seconds an e-mailed code stays valid (default 600)"},
+      {"token_ttl", "seconds an access token stays valid (default 3600)"},
+      {"refresh_reuse_interval",
+       "seconds a rotated refresh token may still be reused (default 10)"},
+      {"smtp_url", "smtp://host:port or smtps://host:port; unset writes e-mails to DATA/outbox"},
+      {"smtp_user", "SMTP user name"},
+      {"smtp_password", "SMTP password", true},
+      {"smtp_from", "sender address of e-mails"},
+      {"email_min_gap", "seconds between two e-mails to one address (default 60)"},
+      {"email_per_hour", "e-mails per address and hour (default 5)"},
+      {"sign_in_limit", "sign-in attempts per client address and window (default 30)"},
+      {"verify_limit", "code checks per client address and window (default 30)"},
+      {"limit_window", "window of the attempt limits in seconds (default 300)"},
+      {"max_body_bytes", "largest accepted request body (default 1048576)"},
+      {"threads", "worker threads (default 8)"},
+      {"time_zone", "time zone in which days are counted (default Europe/London)"},
+      {"argon2_memory_kib", "Argon2id memory cost in KiB (default 19456)"},
+      {"argon2_iterations", "Argon2id time cost (default 2)"},
+      {"log_level", "debug, info, warn, error or off (default info)"},
+  };
+  return keys;
 }
 
-std::string Settings::get(const std::string &key, const std::string &fallback) const
-{
-    const auto it = raw.find(key);
-    return it == raw.end() ? fallback : it->second;
+std::string Settings::get(const std::string& key, const std::string& fallback) const {
+  const auto it = raw.find(key);
+  return it == raw.end() ? fallback : it->second;
 }
 
-std::int64_t Settings::getInt(const std::string &key, std::int64_t fallback) const
-{
-    const auto it = raw.find(key);
-    if (it == raw.end() || it->second.empty())
-        return fallback;
-    std::size_t used = 0;
-    long long v = 0;
-    try {
-        v = std::stoll(it->second, &used);
-    } catch (const std::exception &) {
-        used = 0;
-    }
-    if (used != it->second.size())
-        throw SettingsError("setting " + key + " must be a whole number, not \"" + it->second + "\"");
-    return v;
+std::int64_t Settings::getInt(const std::string& key, std::int64_t fallback) const {
+  const auto it = raw.find(key);
+  if (it == raw.end() || it->second.empty()) return fallback;
+  std::size_t used = 0;
+  long long v = 0;
+  try {
+    v = std::stoll(it->second, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != it->second.size())
+    throw SettingsError("setting " + key + " must be a whole number, not \"" + it->second + "\"");
+  return v;
 }
 
-bool Settings::getBool(const std::string &key, bool fallback) const
-{
-    const auto it = raw.find(key);
-    if (it == raw.end() || it->second.empty())
-        return fallback;
-    std::string v = it->second;
-    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (v == "true" || v == "1" || v == "yes" || v == "on")
-        return true;
-    if (v == "false" || v == "0" || v == "no" || v == "off")
-        return false;
-    throw SettingsError("setting " + key + " must be true or false, not \"" + it->second + "\"");
+bool Settings::getBool(const std::string& key, bool fallback) const {
+  const auto it = raw.find(key);
+  if (it == raw.end() || it->second.empty()) return fallback;
+  std::string v = it->second;
+  std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (v == "true" || v == "1" || v == "yes" || v == "on") return true;
+  if (v == "false" || v == "0" || v == "no" || v == "off") return false;
+  throw SettingsError("setting " + key + " must be true or false, not \"" + it->second + "\"");
 }
 
-Settings Settings::defaults()
-{
-    Settings s;
-    s.dataDir = CORVANE_DEFAULT_DATA;
-    s.clock = std::make_shared<SystemClock>();
-    return s;
+Settings Settings::defaults() {
+  Settings s;
+  s.dataDir = CORVANE_DEFAULT_DATA;
+  s.clock = std::make_shared<SystemClock>();
+  return s;
 }
 
 namespace {
 
-void flatten(const nlohmann::json &j, const std::string &prefix, std::map<std::string, std::string> &out)
-{
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string key = prefix.empty() ? it.key() : prefix + "_" + it.key();
-        const auto &v = it.value();
-        if (v.is_object())
-            flatten(v, key, out);
-        else if (v.is_string())
-            out[key] = v.get<std::string>();
-        else if (v.is_null())
-            continue;
-        else
-            out[key] = v.dump();
+void flatten(const nlohmann::json& j, const std::string& prefix,
+             std::map<std::string, std::string>& out) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string key = prefix.empty() ? it.key() : prefix + "_" + it.key();
+    const auto& v = it.value();
+    if (v.is_object())
+      flatten(v, key, out);
+    else if (v.is_string())
+      out[key] = v.get<std::string>();
+    else if (v.is_null())
+      continue;
+    else
+      out[key] = v.dump();
+  }
+}
+
+bool isKnown(const std::vector<SettingKey>& known, const std::string& key) {
+  return std::any_of(known.begin(), known.end(),
+                     [&](const SettingKey& k) { return k.name == key; });
+}
+
+std::string envName(const std::string& key) {
+  std::string out = "CORVANE_";
+  for (char c : key) out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  return out;
+}
+
+}  // namespace
+
+Settings Settings::load(const std::vector<std::string>& args, const std::vector<SettingKey>& known,
+                        const std::function<const char*(const char*)>& getenv) {
+  // Flags first, so that --config can name the file; they are applied last.
+  std::map<std::string, std::string> flags;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string a = args[i];
+    if (a.rfind("--", 0) != 0) throw SettingsError("unexpected argument \"" + a + "\"");
+    a = a.substr(2);
+    std::string value;
+    bool hasValue = false;
+    if (const auto eq = a.find('='); eq != std::string::npos) {
+      value = a.substr(eq + 1);
+      a = a.substr(0, eq);
+      hasValue = true;
     }
-}
-
-bool isKnown(const std::vector<SettingKey> &known, const std::string &key)
-{
-    return std::any_of(known.begin(), known.end(), [&](const SettingKey &k) { return k.name == key; });
-}
-
-std::string envName(const std::string &key)
-{
-    std::string out = "CORVANE_";
-    for (char c : key)
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    return out;
-}
-
-} // namespace
-
-Settings Settings::load(const std::vector<std::string> &args, const std::vector<SettingKey> &known,
-                        const std::function<const char *(const char *)> &getenv)
-{
-    // Flags first, so that --config can name the file; they are applied last.
-    std::map<std::string, std::string> flags;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string a = args[i];
-        if (a.rfind("--", 0) != 0)
-            throw SettingsError("unexpected argument \"" + a + "\"");
-        a = a.substr(2);
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = a.find('='); eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a = a.substr(0, eq);
-            hasValue = true;
-        }
-        std::replace(a.begin(), a.end(), '-', '_');
-        if (!isKnown(known, a)) {
-            // A bare boolean switch such as --no-confirm-email.
-            if (!hasValue && a.rfind("no_", 0) == 0 && isKnown(known, a.substr(3))) {
-                flags[a.substr(3)] = "false";
-                continue;
-            }
-            throw SettingsError("unknown option --" + args[i].substr(2));
-        }
-        if (!hasValue) {
-            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
-                value = args[++i];
-            else
-                value = "true";
-        }
-        flags[a] = value;
+    std::replace(a.begin(), a.end(), '-', '_');
+    if (!isKnown(known, a)) {
+      // A bare boolean switch such as --no-confirm-email.
+      if (!hasValue && a.rfind("no_", 0) == 0 && isKnown(known, a.substr(3))) {
+        flags[a.substr(3)] = "false";
+        continue;
+      }
+      throw SettingsError("unknown option --" + args[i].substr(2));
     }
-
-    std::map<std::string, std::string> raw;
-    std::string configFile;
-    if (const char *e = getenv("CORVANE_CONFIG"); e && *e)
-        configFile = e;
-    if (flags.count("config"))
-        configFile = flags["config"];
-    if (!configFile.empty()) {
-        std::ifstream in(configFile);
-        if (!in)
-            throw SettingsError("cannot read settings file " + configFile);
-        nlohmann::json j;
-        try {
-            j = nlohmann::json::parse(in);
-        } catch (const std::exception &e) {
-            throw SettingsError("settings file " + configFile + " is not valid JSON: " + e.what());
-        }
-        if (!j.is_object())
-            throw SettingsError("settings file " + configFile + " must hold a JSON object");
-        flatten(j, "", raw);
-        for (const auto &[k, v] : raw)
-            if (!isKnown(known, k))
-                throw SettingsError("unknown setting \"" + k + "\" in " + configFile);
+    if (!hasValue) {
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+        value = args[++i];
+      else
+        value = "true";
     }
-    for (const auto &k : known) {
-        if (const char *e = getenv(envName(k.name).c_str()); e && *e)
-            raw[k.name] = e;
-    }
-    for (const auto &[k, v] : flags)
-        raw[k] = v;
+    flags[a] = value;
+  }
 
-    Settings s = defaults();
-    s.raw = std::move(raw);
-    s.applyRaw();
-    return s;
+  std::map<std::string, std::string> raw;
+  std::string configFile;
+  if (const char* e = getenv("CORVANE_CONFIG"); e && *e) configFile = e;
+  if (flags.count("config")) configFile = flags["config"];
+  if (!configFile.empty()) {
+    std::ifstream in(configFile);
+    if (!in) throw SettingsError("cannot read settings file " + configFile);
+    nlohmann::json j;
+    try {
+      j = nlohmann::json::parse(in);
+    } catch (const std::exception& e) {
+      throw SettingsError("settings file " + configFile + " is not valid JSON: " + e.what());
+    }
+    if (!j.is_object())
+      throw SettingsError("settings file " + configFile + " must hold a JSON object");
+    flatten(j, "", raw);
+    for (const auto& [k, v] : raw)
+      if (!isKnown(known, k)) throw SettingsError("unknown setting \"" + k + "\" in " + configFile);
+  }
+  for (const auto& k : known) {
+    if (const char* e = getenv(envName(k.name).c_str()); e && *e) raw[k.name] = e;
+  }
+  for (const auto& [k, v] : flags) raw[k] = v;
+
+  Settings s = defaults();
+  s.raw = std::move(raw);
+  s.applyRaw();
+  return s;
 }
 
-void Settings::applyRaw()
-{
-    auto str = [&](const char *key, std::string &field) {
-        if (auto it = raw.find(key); it != raw.end())
-            field = it->second;
-    };
-    auto num = [&](const char *key, auto &field, std::int64_t min, std::int64_t max) {
-        const std::int64_t v = getInt(key, static_cast<std::int64_t>(field));
-        if (v < min || v > max)
-            throw SettingsError(std::string("setting ") + key + " is out of range (" + std::to_string(min) +
-                                "…" + std::to_string(max) + ")");
-        field = static_cast<std::remove_reference_t<decltype(field)>>(v);
-    };
-    str("host", host);
-    num("port", port, 0, 65535);
-    if (auto it = raw.find("data"); it != raw.end() && !it->second.empty())
-        dataDir = it->second;
-    str("public_url", publicUrl);
-    str("publishable_key", publishableKey);
-    str("jwt_secret", jwtSecret);
-    confirmEmail = getBool("confirm_email", confirmEmail);
-    num("code_ttl", codeTtlS, 30, 86400);
-    num("token_ttl", tokenTtlS, 30, 86400 * 7);
-    num("refresh_reuse_interval", refreshReuseIntervalS, 0, 3600);
-    str("smtp_url", smtpUrl);
-    str("smtp_user", smtpUser);
-    str("smtp_password", smtpPassword);
-    str("smtp_from", smtpFrom);
-    num("email_min_gap", emailMinGapS, 0, 86400);
-    num("email_per_hour", emailPerHour, 1, 1000000);
-    num("sign_in_limit", signInLimit, 1, 100000000);
-    num("verify_limit", verifyLimit, 1, 100000000);
-    num("limit_window", limitWindowS, 1, 86400);
-    num("max_body_bytes", maxBodyBytes, 1024, 64 << 20);
-    num("threads", threads, 1, 256);
-    str("time_zone", timeZone);
-    num("argon2_memory_kib", argon2MemoryKib, 8, 4 << 20);
-    num("argon2_iterations", argon2Iterations, 1, 100);
-    str("log_level", logLevel);
-    if (!jwtSecret.empty() && jwtSecret.size() < 32)
-        throw SettingsError("setting jwt_secret must be at least 32 characters long");
+void Settings::applyRaw() {
+  auto str = [&](const char* key, std::string& field) {
+    if (auto it = raw.find(key); it != raw.end()) field = it->second;
+  };
+  auto num = [&](const char* key, auto& field, std::int64_t min, std::int64_t max) {
+    const std::int64_t v = getInt(key, static_cast<std::int64_t>(field));
+    if (v < min || v > max)
+      throw SettingsError(std::string("setting ") + key + " is out of range (" +
+                          std::to_string(min) + "…" + std::to_string(max) + ")");
+    field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+  };
+  str("host", host);
+  num("port", port, 0, 65535);
+  if (auto it = raw.find("data"); it != raw.end() && !it->second.empty()) dataDir = it->second;
+  str("public_url", publicUrl);
+  str("publishable_key", publishableKey);
+  str("jwt_secret", jwtSecret);
+  confirmEmail = getBool("confirm_email", confirmEmail);
+  num("code_ttl", codeTtlS, 30, 86400);
+  num("token_ttl", tokenTtlS, 30, 86400 * 7);
+  num("refresh_reuse_interval", refreshReuseIntervalS, 0, 3600);
+  str("smtp_url", smtpUrl);
+  str("smtp_user", smtpUser);
+  str("smtp_password", smtpPassword);
+  str("smtp_from", smtpFrom);
+  num("email_min_gap", emailMinGapS, 0, 86400);
+  num("email_per_hour", emailPerHour, 1, 1000000);
+  num("sign_in_limit", signInLimit, 1, 100000000);
+  num("verify_limit", verifyLimit, 1, 100000000);
+  num("limit_window", limitWindowS, 1, 86400);
+  num("max_body_bytes", maxBodyBytes, 1024, 64 << 20);
+  num("threads", threads, 1, 256);
+  str("time_zone", timeZone);
+  num("argon2_memory_kib", argon2MemoryKib, 8, 4 << 20);
+  num("argon2_iterations", argon2Iterations, 1, 100);
+  str("log_level", logLevel);
+  if (!jwtSecret.empty() && jwtSecret.size() < 32)
+    throw SettingsError("setting jwt_secret must be at least 32 characters long");
 }
 
-std::string usageText(const std::vector<SettingKey> &known)
-{
-    std::ostringstream out;
-    out << "usage: corvane-server [--<setting> VALUE]...\n"
-           "       corvane-server import <folder> [--<setting> VALUE]...\n\n"
-           "Settings come from the file given by --config (or CORVANE_CONFIG), then the\n"
-           "environment (CORVANE_<SETTING>), then these flags:\n";
-    for (const auto &k : known) {
-        std::string flag = k.name;
-        std::replace(flag.begin(), flag.end(), '_', '-');
-        out << "  --" << flag;
-        for (std::size_t i = flag.size(); i < 24; ++i)
-            out << ' ';
-        out << k.help << "\n";
-    }
-    return out.str();
+std::string usageText(const std::vector<SettingKey>& known) {
+  std::ostringstream out;
+  out << "usage: corvane-server [--<setting> VALUE]...\n"
+         "       corvane-server import <folder> [--<setting> VALUE]...\n\n"
+         "Settings come from the file given by --config (or CORVANE_CONFIG), then the\n"
+         "environment (CORVANE_<SETTING>), then these flags:\n";
+  for (const auto& k : known) {
+    std::string flag = k.name;
+    std::replace(flag.begin(), flag.end(), '_', '-');
+    out << "  --" << flag;
+    for (std::size_t i = flag.size(); i < 24; ++i) out << ' ';
+    out << k.help << "\n";
+  }
+  return out.str();
 }
 
-} // namespace corvane::backend
+}  // namespace corvane::backend

@@ -1,13 +1,13 @@
 #pragma once
-#include "core/http.h"
-
 #include <httplib.h>
+
+#include "core/http.h"
 
 namespace corvane::backend {
 
 class Server;
 
 // POST /functions/v1/<name>; `name` is the part after /functions/v1/.
-Reply handleFunction(Server &server, const httplib::Request &req, const std::string &name);
+Reply handleFunction(Server& server, const httplib::Request& req, const std::string& name);
 
-} // namespace corvane::backend
+}  // namespace corvane::backend

@@ -12,73 +12,73 @@
 namespace corvane::backend::qbank {
 
 struct MockFormat {
-    QString code;
-    QString name;
-    QString description;
-    int questions = 0;
-    int minutes = 0;
+  QString code;
+  QString name;
+  QString description;
+  int questions = 0;
+  int minutes = 0;
 };
 
 struct BankSubcategory {
-    QString id;
-    QString category_id;
-    QString name;
-    int sort = 0;
-    QStringList subjects;
+  QString id;
+  QString category_id;
+  QString name;
+  int sort = 0;
+  QStringList subjects;
 };
 
 struct BankCategory {
-    QString id;
-    QString name;
-    int sort = 0;
-    QList<BankSubcategory> subcategories;
+  QString id;
+  QString name;
+  int sort = 0;
+  QList<BankSubcategory> subcategories;
 };
 
 struct BankQuestion {
-    QString id;
-    int ref = 0;
-    QString subcategory_id;
-    QString category_id;
-    std::optional<QString> subject;
-    QString stem;
-    QString question;
-    QStringList options;
-    int answer = 0;
-    QString explanation;
-    QStringList option_notes;
-    QStringList learning_points;
-    nlohmann::json references = nlohmann::json::array(); // [{"citation", "url"?, "pmid"?}]
-    bool talmere = false;
-    bool under_review = false;
-    std::optional<int> difficulty;
-    std::optional<QDate> reviewed_at;
-    std::optional<QString> image; // a file name inside the bank's images/ folder
-    std::optional<QString> credit;
+  QString id;
+  int ref = 0;
+  QString subcategory_id;
+  QString category_id;
+  std::optional<QString> subject;
+  QString stem;
+  QString question;
+  QStringList options;
+  int answer = 0;
+  QString explanation;
+  QStringList option_notes;
+  QStringList learning_points;
+  nlohmann::json references = nlohmann::json::array();  // [{"citation", "url"?, "pmid"?}]
+  bool talmere = false;
+  bool under_review = false;
+  std::optional<int> difficulty;
+  std::optional<QDate> reviewed_at;
+  std::optional<QString> image;  // a file name inside the bank's images/ folder
+  std::optional<QString> credit;
 };
 
 struct Bank {
-    QString folder;
-    QString name;
-    bool sample = false;
-    QString notice;
-    QList<MockFormat> formats;
-    QList<BankCategory> categories;
-    QList<BankQuestion> questions;
+  QString folder;
+  QString name;
+  bool sample = false;
+  QString notice;
+  QList<MockFormat> formats;
+  QList<BankCategory> categories;
+  QList<BankQuestion> questions;
 };
 
 struct BankProblem {
-    QString file;  // relative to the bank folder, e.g. "questions/cat-gi.json"
-    QString where; // a JSON path, with the question id when known: questions[3] (q-0004).options
-    QString message;
-    QString toString() const;
+  QString file;   // relative to the bank folder, e.g. "questions/cat-gi.json"
+  QString where;  // a JSON path, with the question id when known: questions[3] (q-0004).options
+  QString message;
+  QString toString() const;
 };
 
 constexpr int kOptionCount = 5;
 
 // Reads and validates the bank in folder. The bank is usable only when problems is empty.
-Bank readBank(const QString &folder, QList<BankProblem> &problems);
+Bank readBank(const QString& folder, QList<BankProblem>& problems);
 
 // True for a plain file name that cannot step outside its folder.
-bool isSafeFileName(const QString &name);
+bool isSafeFileName(const QString& name);
 
-} // namespace corvane::backend::qbank
+}  // namespace corvane::backend::qbank

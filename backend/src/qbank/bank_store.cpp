@@ -1,12 +1,12 @@
 #include "qbank/bank_store.h"
 
-#include "core/db.h"
-#include "core/time_util.h"
-
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <stdexcept>
+
+#include "core/db.h"
+#include "core/time_util.h"
 
 namespace corvane::backend::qbank {
 
@@ -14,141 +14,145 @@ using nlohmann::json;
 
 namespace {
 
-QString jsonText(const QStringList &list)
-{
-    json a = json::array();
-    for (const QString &s : list)
-        a.push_back(s.toStdString());
-    return QString::fromStdString(a.dump());
+QString jsonText(const QStringList& list) {
+  json a = json::array();
+  for (const QString& s : list) a.push_back(s.toStdString());
+  return QString::fromStdString(a.dump());
 }
 
-QVariant opt(const std::optional<QString> &s) { return s ? QVariant(*s) : qvNull(); }
+QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : qvNull(); }
 // A null QString binds as SQL NULL; required texts are bound as "" at worst.
-QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
+QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
 // The text that word search runs over: stem, lead-in and options, case-folded.
-QString searchBody(const BankQuestion &q)
-{
-    return (q.stem + QLatin1Char('\n') + q.question + QLatin1Char('\n') + q.options.join(QLatin1Char('\n')))
-        .toCaseFolded();
+QString searchBody(const BankQuestion& q) {
+  return (q.stem + QLatin1Char('\n') + q.question + QLatin1Char('\n') +
+          q.options.join(QLatin1Char('\n')))
+      .toCaseFolded();
 }
 
-int copyImages(const Bank &bank, const std::filesystem::path &imagesDir)
-{
-    const QDir src(QDir(bank.folder).filePath(QStringLiteral("images")));
-    const QDir dst(QString::fromStdString(imagesDir.string()));
-    if (!QDir().mkpath(dst.path()))
-        throw std::runtime_error("cannot create " + imagesDir.string());
-    QSet<QString> done;
-    for (const BankQuestion &q : bank.questions) {
-        if (!q.image || done.contains(*q.image))
-            continue;
-        done.insert(*q.image);
-        // Copy beside the target, then rename over it, so a reader never sees half a file.
-        const QString tmp = dst.filePath(QStringLiteral(".incoming-") + *q.image);
-        QFile::remove(tmp);
-        if (!QFile::copy(src.filePath(*q.image), tmp))
-            throw std::runtime_error("cannot copy image " + q.image->toStdString());
-        QFile::remove(dst.filePath(*q.image));
-        if (!QFile::rename(tmp, dst.filePath(*q.image)))
-            throw std::runtime_error("cannot place image " + q.image->toStdString());
+int copyImages(const Bank& bank, const std::filesystem::path& imagesDir) {
+  const QDir src(QDir(bank.folder).filePath(QStringLiteral("images")));
+  const QDir dst(QString::fromStdString(imagesDir.string()));
+  if (!QDir().mkpath(dst.path())) throw std::runtime_error("cannot create " + imagesDir.string());
+  QSet<QString> done;
+  for (const BankQuestion& q : bank.questions) {
+    if (!q.image || done.contains(*q.image)) continue;
+    done.insert(*q.image);
+    // Copy beside the target, then rename over it, so a reader never sees half a file.
+    const QString tmp = dst.filePath(QStringLiteral(".incoming-") + *q.image);
+    QFile::remove(tmp);
+    if (!QFile::copy(src.filePath(*q.image), tmp))
+      throw std::runtime_error("cannot copy image " + q.image->toStdString());
+    QFile::remove(dst.filePath(*q.image));
+    if (!QFile::rename(tmp, dst.filePath(*q.image)))
+      throw std::runtime_error("cannot place image " + q.image->toStdString());
+  }
+  return int(done.size());
+}
+
+}  // namespace
+
+bool catalogueEmpty(Db& db) {
+  QSqlQuery q = db.exec("SELECT COUNT(*) FROM questions");
+  return q.next() && q.value(0).toLongLong() == 0;
+}
+
+LoadReport storeBank(Db& db, const Bank& bank, const std::filesystem::path& imagesDir,
+                     std::int64_t nowMs) {
+  LoadReport report;
+  report.images = copyImages(bank, imagesDir);
+  db.write([&] {
+    QSet<QString> catIds, subIds, qIds;
+    for (const BankCategory& c : bank.categories) {
+      catIds.insert(c.id);
+      db.exec(
+          "INSERT INTO categories (id, name, sort) VALUES (?, ?, ?)"
+          " ON CONFLICT (id) DO UPDATE SET name = excluded.name, sort = excluded.sort",
+          {c.id, c.name, c.sort});
+      ++report.categories;
+      for (const BankSubcategory& s : c.subcategories) {
+        subIds.insert(s.id);
+        db.exec(
+            "INSERT INTO subcategories (id, category_id, name, sort, subjects) VALUES (?, ?, ?, ?, "
+            "?)"
+            " ON CONFLICT (id) DO UPDATE SET category_id = excluded.category_id, name = "
+            "excluded.name,"
+            " sort = excluded.sort, subjects = excluded.subjects",
+            {s.id, s.category_id, s.name, s.sort, jsonText(s.subjects)});
+        ++report.subcategories;
+      }
     }
-    return int(done.size());
-}
-
-} // namespace
-
-bool catalogueEmpty(Db &db)
-{
-    QSqlQuery q = db.exec("SELECT COUNT(*) FROM questions");
-    return q.next() && q.value(0).toLongLong() == 0;
-}
-
-LoadReport storeBank(Db &db, const Bank &bank, const std::filesystem::path &imagesDir, std::int64_t nowMs)
-{
-    LoadReport report;
-    report.images = copyImages(bank, imagesDir);
-    db.write([&] {
-        QSet<QString> catIds, subIds, qIds;
-        for (const BankCategory &c : bank.categories) {
-            catIds.insert(c.id);
-            db.exec("INSERT INTO categories (id, name, sort) VALUES (?, ?, ?)"
-                    " ON CONFLICT (id) DO UPDATE SET name = excluded.name, sort = excluded.sort",
-                    {c.id, c.name, c.sort});
-            ++report.categories;
-            for (const BankSubcategory &s : c.subcategories) {
-                subIds.insert(s.id);
-                db.exec("INSERT INTO subcategories (id, category_id, name, sort, subjects) VALUES (?, ?, ?, ?, ?)"
-                        " ON CONFLICT (id) DO UPDATE SET category_id = excluded.category_id, name = excluded.name,"
-                        " sort = excluded.sort, subjects = excluded.subjects",
-                        {s.id, s.category_id, s.name, s.sort, jsonText(s.subjects)});
-                ++report.subcategories;
-            }
-        }
-        for (const BankQuestion &q : bank.questions) {
-            qIds.insert(q.id);
-            db.exec("INSERT INTO questions (id, ref, category_id, subcategory_id, subject, stem, question, options,"
-                    " answer, explanation, option_notes, learning_points, refs, talmere, under_review, image, credit,"
-                    " reviewed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                    " ON CONFLICT (id) DO UPDATE SET ref = excluded.ref, category_id = excluded.category_id,"
-                    " subcategory_id = excluded.subcategory_id, subject = excluded.subject, stem = excluded.stem,"
-                    " question = excluded.question, options = excluded.options, answer = excluded.answer,"
-                    " explanation = excluded.explanation, option_notes = excluded.option_notes,"
-                    " learning_points = excluded.learning_points, refs = excluded.refs, talmere = excluded.talmere,"
-                    " under_review = excluded.under_review, image = excluded.image, credit = excluded.credit,"
-                    " reviewed_at = excluded.reviewed_at",
-                    {q.id, QString::number(q.ref), q.category_id, q.subcategory_id, opt(q.subject), q.stem, q.question,
-                     jsonText(q.options), q.answer, text(q.explanation), jsonText(q.option_notes),
-                     jsonText(q.learning_points), QString::fromStdString(q.references.dump()), q.talmere ? 1 : 0,
-                     q.under_review ? 1 : 0, opt(q.image), opt(q.credit),
-                     q.reviewed_at ? QVariant(q.reviewed_at->toString(Qt::ISODate)) : qvNull()});
-            db.exec("INSERT INTO qb_search (question_id, body) VALUES (?, ?)"
-                    " ON CONFLICT (question_id) DO UPDATE SET body = excluded.body",
-                    {q.id, searchBody(q)});
-            ++report.questions;
-        }
-        // What the new bank no longer holds stops being served; answers stay in the history.
-        auto removeMissing = [&](const char *select, const char *del, const QSet<QString> &keep) {
-            QStringList gone;
-            QSqlQuery r = db.exec(select);
-            while (r.next())
-                if (!keep.contains(r.value(0).toString()))
-                    gone << r.value(0).toString();
-            for (const QString &id : gone)
-                db.exec(del, {id});
-            return int(gone.size());
-        };
-        report.removed = removeMissing("SELECT id FROM questions", "DELETE FROM questions WHERE id = ?", qIds);
-        removeMissing("SELECT id FROM subcategories", "DELETE FROM subcategories WHERE id = ?", subIds);
-        removeMissing("SELECT id FROM categories", "DELETE FROM categories WHERE id = ?", catIds);
-
-        db.exec("DELETE FROM qb_mock_formats");
-        int sort = 0;
-        for (const MockFormat &f : bank.formats)
-            db.exec("INSERT INTO qb_mock_formats (code, name, description, questions, minutes, sort)"
-                    " VALUES (?, ?, ?, ?, ?, ?)",
-                    {text(f.code), text(f.name), text(f.description), f.questions, f.minutes, sort++});
-        db.exec("INSERT INTO qb_bank (id, name, sample, notice, loaded_at) VALUES (1, ?, ?, ?, ?)"
-                " ON CONFLICT (id) DO UPDATE SET name = excluded.name, sample = excluded.sample,"
-                " notice = excluded.notice, loaded_at = excluded.loaded_at",
-                {text(bank.name), bank.sample ? 1 : 0, text(bank.notice), qlonglong(nowMs)});
-    });
-    return report;
-}
-
-LoadReport importBank(Db &db, const std::filesystem::path &folder, const std::filesystem::path &imagesDir,
-                      std::int64_t nowMs)
-{
-    QList<BankProblem> problems;
-    const Bank bank = readBank(QString::fromStdString(folder.string()), problems);
-    if (!problems.isEmpty()) {
-        std::string text = std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems")
-                           + " in " + folder.string() + ":";
-        for (const BankProblem &p : problems)
-            text += "\n  " + p.toString().toStdString();
-        throw std::runtime_error(text);
+    for (const BankQuestion& q : bank.questions) {
+      qIds.insert(q.id);
+      db.exec(
+          "INSERT INTO questions (id, ref, category_id, subcategory_id, subject, stem, question, "
+          "options,"
+          " answer, explanation, option_notes, learning_points, refs, talmere, under_review, "
+          "image, credit,"
+          " reviewed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+          " ON CONFLICT (id) DO UPDATE SET ref = excluded.ref, category_id = excluded.category_id,"
+          " subcategory_id = excluded.subcategory_id, subject = excluded.subject, stem = "
+          "excluded.stem,"
+          " question = excluded.question, options = excluded.options, answer = excluded.answer,"
+          " explanation = excluded.explanation, option_notes = excluded.option_notes,"
+          " learning_points = excluded.learning_points, refs = excluded.refs, talmere = "
+          "excluded.talmere,"
+          " under_review = excluded.under_review, image = excluded.image, credit = excluded.credit,"
+          " reviewed_at = excluded.reviewed_at",
+          {q.id, QString::number(q.ref), q.category_id, q.subcategory_id, opt(q.subject), q.stem,
+           q.question, jsonText(q.options), q.answer, text(q.explanation), jsonText(q.option_notes),
+           jsonText(q.learning_points), QString::fromStdString(q.references.dump()),
+           q.talmere ? 1 : 0, q.under_review ? 1 : 0, opt(q.image), opt(q.credit),
+           q.reviewed_at ? QVariant(q.reviewed_at->toString(Qt::ISODate)) : qvNull()});
+      db.exec(
+          "INSERT INTO qb_search (question_id, body) VALUES (?, ?)"
+          " ON CONFLICT (question_id) DO UPDATE SET body = excluded.body",
+          {q.id, searchBody(q)});
+      ++report.questions;
     }
-    return storeBank(db, bank, imagesDir, nowMs);
+    // What the new bank no longer holds stops being served; answers stay in the history.
+    auto removeMissing = [&](const char* select, const char* del, const QSet<QString>& keep) {
+      QStringList gone;
+      QSqlQuery r = db.exec(select);
+      while (r.next())
+        if (!keep.contains(r.value(0).toString())) gone << r.value(0).toString();
+      for (const QString& id : gone) db.exec(del, {id});
+      return int(gone.size());
+    };
+    report.removed =
+        removeMissing("SELECT id FROM questions", "DELETE FROM questions WHERE id = ?", qIds);
+    removeMissing("SELECT id FROM subcategories", "DELETE FROM subcategories WHERE id = ?", subIds);
+    removeMissing("SELECT id FROM categories", "DELETE FROM categories WHERE id = ?", catIds);
+
+    db.exec("DELETE FROM qb_mock_formats");
+    int sort = 0;
+    for (const MockFormat& f : bank.formats)
+      db.exec(
+          "INSERT INTO qb_mock_formats (code, name, description, questions, minutes, sort)"
+          " VALUES (?, ?, ?, ?, ?, ?)",
+          {text(f.code), text(f.name), text(f.description), f.questions, f.minutes, sort++});
+    db.exec(
+        "INSERT INTO qb_bank (id, name, sample, notice, loaded_at) VALUES (1, ?, ?, ?, ?)"
+        " ON CONFLICT (id) DO UPDATE SET name = excluded.name, sample = excluded.sample,"
+        " notice = excluded.notice, loaded_at = excluded.loaded_at",
+        {text(bank.name), bank.sample ? 1 : 0, text(bank.notice), qlonglong(nowMs)});
+  });
+  return report;
 }
 
-} // namespace corvane::backend::qbank
+LoadReport importBank(Db& db, const std::filesystem::path& folder,
+                      const std::filesystem::path& imagesDir, std::int64_t nowMs) {
+  QList<BankProblem> problems;
+  const Bank bank = readBank(QString::fromStdString(folder.string()), problems);
+  if (!problems.isEmpty()) {
+    std::string text = std::to_string(problems.size()) +
+                       (problems.size() == 1 ? " problem" : " problems") + " in " +
+                       folder.string() + ":";
+    for (const BankProblem& p : problems) text += "\n  " + p.toString().toStdString();
+    throw std::runtime_error(text);
+  }
+  return storeBank(db, bank, imagesDir, nowMs);
+}
+
+}  // namespace corvane::backend::qbank

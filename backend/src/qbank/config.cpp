@@ -5,44 +5,41 @@
 
 namespace corvane::backend::qbank {
 
-std::vector<SettingKey> qbankSettingKeys()
-{
-    return {
-        {"content_dir", "question bank loaded on first start (default <repo>/backend/content/sample)"},
-        {"qbank_session_ttl_s", "lifetime of a question-bank session key in seconds (default 43200)"},
-        {"qbank_hourly_limit", "questions served per user per hour (default 300)"},
-        {"qbank_daily_limit", "questions served per user per day (default 1500)"},
-        {"qbank_max_set", "largest practice set served at once (default 100)"},
-        {"qbank_mock_formats", "mock paper formats as a JSON array, replacing the bank's own"},
-    };
+std::vector<SettingKey> qbankSettingKeys() {
+  return {
+      {"content_dir",
+       "question bank loaded on first start (default <repo>/backend/content/sample)"},
+      {"qbank_session_ttl_s", "lifetime of a question-bank session key in seconds (default 43200)"},
+      {"qbank_hourly_limit", "questions served per user per hour (default 300)"},
+      {"qbank_daily_limit", "questions served per user per day (default 1500)"},
+      {"qbank_max_set", "largest practice set served at once (default 100)"},
+      {"qbank_mock_formats", "mock paper formats as a JSON array, replacing the bank's own"},
+  };
 }
 
-QbankConfig QbankConfig::from(const Settings &s, const std::string &publicUrl)
-{
-    QbankConfig c;
-    c.sessionTtlS = int(std::max<std::int64_t>(60, s.getInt("qbank_session_ttl_s", c.sessionTtlS)));
-    c.hourlyLimit = int(std::max<std::int64_t>(0, s.getInt("qbank_hourly_limit", c.hourlyLimit)));
-    c.dailyLimit = int(std::max<std::int64_t>(0, s.getInt("qbank_daily_limit", c.dailyLimit)));
-    c.maxSet = int(std::clamp<std::int64_t>(s.getInt("qbank_max_set", c.maxSet), 1, 500));
-    c.contentDir = s.get("content_dir", CORVANE_DEFAULT_CONTENT);
-    c.imagesDir = s.dataDir / "question-images";
-    c.publicUrl = publicUrl;
-    while (!c.publicUrl.empty() && c.publicUrl.back() == '/')
-        c.publicUrl.pop_back();
-    c.zone = zoneNamed(s.timeZone);
-    const std::string formats = s.get("qbank_mock_formats");
-    if (!formats.empty()) {
-        auto j = nlohmann::json::parse(formats, nullptr, false);
-        if (j.is_discarded() || !j.is_array())
-            throw SettingsError("qbank_mock_formats must be a JSON array of formats");
-        c.mockFormats = j;
-    }
-    return c;
+QbankConfig QbankConfig::from(const Settings& s, const std::string& publicUrl) {
+  QbankConfig c;
+  c.sessionTtlS = int(std::max<std::int64_t>(60, s.getInt("qbank_session_ttl_s", c.sessionTtlS)));
+  c.hourlyLimit = int(std::max<std::int64_t>(0, s.getInt("qbank_hourly_limit", c.hourlyLimit)));
+  c.dailyLimit = int(std::max<std::int64_t>(0, s.getInt("qbank_daily_limit", c.dailyLimit)));
+  c.maxSet = int(std::clamp<std::int64_t>(s.getInt("qbank_max_set", c.maxSet), 1, 500));
+  c.contentDir = s.get("content_dir", CORVANE_DEFAULT_CONTENT);
+  c.imagesDir = s.dataDir / "question-images";
+  c.publicUrl = publicUrl;
+  while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
+  c.zone = zoneNamed(s.timeZone);
+  const std::string formats = s.get("qbank_mock_formats");
+  if (!formats.empty()) {
+    auto j = nlohmann::json::parse(formats, nullptr, false);
+    if (j.is_discarded() || !j.is_array())
+      throw SettingsError("qbank_mock_formats must be a JSON array of formats");
+    c.mockFormats = j;
+  }
+  return c;
 }
 
-QbankConfig QbankConfig::from(const Server &server)
-{
-    return from(server.settings(), server.publicUrl());
+QbankConfig QbankConfig::from(const Server& server) {
+  return from(server.settings(), server.publicUrl());
 }
 
-} // namespace corvane::backend::qbank
+}  // namespace corvane::backend::qbank

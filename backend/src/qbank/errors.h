@@ -6,9 +6,10 @@
 namespace corvane::backend::qbank {
 
 struct QbankError : std::runtime_error {
-    QbankError(int status, std::string code) : std::runtime_error(code), status(status), code(std::move(code)) {}
-    int status;
-    std::string code;
+  QbankError(int status, std::string code)
+      : std::runtime_error(code), status(status), code(std::move(code)) {}
+  int status;
+  std::string code;
 };
 
 inline QbankError badRequest() { return {400, "bad_request"}; }
@@ -17,4 +18,4 @@ inline QbankError sessionRequired() { return {412, "session_required"}; }
 inline QbankError rateLimited() { return {429, "rate_limited"}; }
 inline QbankError emptyPaper() { return {422, "empty"}; }
 
-} // namespace corvane::backend::qbank
+}  // namespace corvane::backend::qbank

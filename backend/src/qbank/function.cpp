@@ -1,5 +1,8 @@
 // The function qbank (/functions/v1/qbank): service sessions, practice sets, answers, search and
 // mock papers. Every reply but "session" is sealed under the caller's service-session key.
+#include <QRegularExpression>
+#include <QStringList>
+
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/db.h"
@@ -17,9 +20,6 @@
 #include "qbank/selection.h"
 #include "qbank/sessions.h"
 
-#include <QRegularExpression>
-#include <QStringList>
-
 namespace corvane::backend::qbank {
 
 using nlohmann::json;
@@ -31,197 +31,194 @@ constexpr int kSearchMinLetters = 3;
 constexpr int kSearchMaxChars = 200;
 
 struct Ctx {
-    Server &server;
-    Db &db;
-    QbankConfig cfg;
-    QString userId;
-    QString authSession;
-    std::int64_t now;
+  Server& server;
+  Db& db;
+  QbankConfig cfg;
+  QString userId;
+  QString authSession;
+  std::int64_t now;
 };
 
-json questionsJson(const Ctx &c, const std::vector<QString> &ids)
-{
-    json out = json::array();
-    for (const QuestionRow &q : loadQuestions(c.db, ids))
-        out.push_back(publicQuestion(q, c.cfg.publicUrl));
-    return out;
+json questionsJson(const Ctx& c, const std::vector<QString>& ids) {
+  json out = json::array();
+  for (const QuestionRow& q : loadQuestions(c.db, ids))
+    out.push_back(publicQuestion(q, c.cfg.publicUrl));
+  return out;
 }
 
-json practice(Ctx &c, const json &body)
-{
-    const PracticeRequest req = PracticeRequest::parse(body);
-    return c.db.write([&] {
-        const int allowance = remainingAllowance(c.db, c.userId, c.cfg.hourlyLimit, c.cfg.dailyLimit, c.now, c.cfg.zone);
-        if (allowance <= 0)
-            throw rateLimited();
-        const int limit = std::min({req.limit, c.cfg.maxSet, allowance});
-        const std::int64_t today = startOfDayMs(localDate(c.now, c.cfg.zone), c.cfg.zone);
-        const auto ids = selectPractice(c.db, c.userId, req, limit, c.now, today);
-        const QString session = QString::fromStdString(crypto::uuid4());
-        c.db.exec("INSERT INTO qb_practice_sessions (id, user_id, filter, served, created_at) VALUES (?, ?, ?, ?, ?)",
-                  {session, c.userId, QString::fromStdString(req.toJson().dump()), int(ids.size()), qlonglong(c.now)});
-        countServed(c.db, c.userId, int(ids.size()), c.now, c.cfg.zone);
-        return json{{"questions", questionsJson(c, ids)}, {"session", session.toStdString()}};
-    });
+json practice(Ctx& c, const json& body) {
+  const PracticeRequest req = PracticeRequest::parse(body);
+  return c.db.write([&] {
+    const int allowance =
+        remainingAllowance(c.db, c.userId, c.cfg.hourlyLimit, c.cfg.dailyLimit, c.now, c.cfg.zone);
+    if (allowance <= 0) throw rateLimited();
+    const int limit = std::min({req.limit, c.cfg.maxSet, allowance});
+    const std::int64_t today = startOfDayMs(localDate(c.now, c.cfg.zone), c.cfg.zone);
+    const auto ids = selectPractice(c.db, c.userId, req, limit, c.now, today);
+    const QString session = QString::fromStdString(crypto::uuid4());
+    c.db.exec(
+        "INSERT INTO qb_practice_sessions (id, user_id, filter, served, created_at) VALUES (?, ?, "
+        "?, ?, ?)",
+        {session, c.userId, QString::fromStdString(req.toJson().dump()), int(ids.size()),
+         qlonglong(c.now)});
+    countServed(c.db, c.userId, int(ids.size()), c.now, c.cfg.zone);
+    return json{{"questions", questionsJson(c, ids)}, {"session", session.toStdString()}};
+  });
 }
 
-json answer(Ctx &c, const json &body)
-{
-    if (!body.contains("question") || !body["question"].is_string() || !body.contains("chosen")
-        || !body["chosen"].is_number_integer())
-        throw badRequest();
-    AnswerInput in;
-    in.userId = c.userId;
-    in.questionId = QString::fromStdString(body["question"].get<std::string>());
-    in.mode = "practice";
-    if (body.contains("mode") && !body["mode"].is_null()) {
-        if (!body["mode"].is_string())
-            throw badRequest();
-        in.mode = body["mode"].get<std::string>();
-        if (in.mode != "practice" && in.mode != "review")
-            throw badRequest(); // mock answers arrive with the paper
+json answer(Ctx& c, const json& body) {
+  if (!body.contains("question") || !body["question"].is_string() || !body.contains("chosen") ||
+      !body["chosen"].is_number_integer())
+    throw badRequest();
+  AnswerInput in;
+  in.userId = c.userId;
+  in.questionId = QString::fromStdString(body["question"].get<std::string>());
+  in.mode = "practice";
+  if (body.contains("mode") && !body["mode"].is_null()) {
+    if (!body["mode"].is_string()) throw badRequest();
+    in.mode = body["mode"].get<std::string>();
+    if (in.mode != "practice" && in.mode != "review")
+      throw badRequest();  // mock answers arrive with the paper
+  }
+  if (body.contains("ms") && !body["ms"].is_null()) {
+    if (!body["ms"].is_number()) throw badRequest();
+    in.ms = std::clamp<std::int64_t>(std::int64_t(body["ms"].get<double>()), 0, kMaxAnswerMs);
+  }
+  if (body.contains("session") && !body["session"].is_null()) {
+    if (!body["session"].is_string()) throw badRequest();
+    in.practiceSession = QString::fromStdString(body["session"].get<std::string>());
+  }
+  const auto q = loadQuestion(c.db, in.questionId);
+  if (!q) throw badRequest();
+  const long long chosen = body["chosen"].get<long long>();
+  if (chosen < 0 || chosen >= q->optionCount()) throw badRequest();
+  in.chosen = int(chosen);
+  in.correct = in.chosen == q->answer;
+  c.db.write([&] {
+    if (in.practiceSession) {
+      QSqlQuery s = c.db.exec("SELECT 1 FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
+                              {*in.practiceSession, c.userId});
+      if (!s.next()) throw badRequest();
     }
-    if (body.contains("ms") && !body["ms"].is_null()) {
-        if (!body["ms"].is_number())
-            throw badRequest();
-        in.ms = std::clamp<std::int64_t>(std::int64_t(body["ms"].get<double>()), 0, kMaxAnswerMs);
-    }
-    if (body.contains("session") && !body["session"].is_null()) {
-        if (!body["session"].is_string())
-            throw badRequest();
-        in.practiceSession = QString::fromStdString(body["session"].get<std::string>());
-    }
-    const auto q = loadQuestion(c.db, in.questionId);
-    if (!q)
-        throw badRequest();
-    const long long chosen = body["chosen"].get<long long>();
-    if (chosen < 0 || chosen >= q->optionCount())
-        throw badRequest();
-    in.chosen = int(chosen);
-    in.correct = in.chosen == q->answer;
-    c.db.write([&] {
-        if (in.practiceSession) {
-            QSqlQuery s = c.db.exec("SELECT 1 FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
-                                    {*in.practiceSession, c.userId});
-            if (!s.next())
-                throw badRequest();
-        }
-        recordAnswer(c.db, in, c.now, c.cfg.zone, c.cfg.rule);
-    });
-    json reply = answerPack(*q);
-    reply["correct"] = in.correct;
-    return reply;
+    recordAnswer(c.db, in, c.now, c.cfg.zone, c.cfg.rule);
+  });
+  json reply = answerPack(*q);
+  reply["correct"] = in.correct;
+  return reply;
 }
 
 // Questions put into the catalogue by other means than the bank loader get their search text
 // on the next search.
-void indexMissingQuestions(Db &db)
-{
-    std::vector<std::pair<QString, QString>> missing;
-    QSqlQuery r = db.exec("SELECT q.id, q.stem, q.question, q.options FROM questions q"
-                          " LEFT JOIN qb_search s ON s.question_id = q.id WHERE s.question_id IS NULL");
-    while (r.next()) {
-        QStringList parts{r.value(1).toString(), r.value(2).toString()};
-        const auto options = json::parse(r.value(3).toString().toStdString(), nullptr, false);
-        if (options.is_array())
-            for (const json &o : options)
-                if (o.is_string())
-                    parts << QString::fromStdString(o.get<std::string>());
-        missing.emplace_back(r.value(0).toString(), parts.join(QLatin1Char('\n')).toCaseFolded());
-    }
+void indexMissingQuestions(Db& db) {
+  std::vector<std::pair<QString, QString>> missing;
+  QSqlQuery r = db.exec(
+      "SELECT q.id, q.stem, q.question, q.options FROM questions q"
+      " LEFT JOIN qb_search s ON s.question_id = q.id WHERE s.question_id IS NULL");
+  while (r.next()) {
+    QStringList parts{r.value(1).toString(), r.value(2).toString()};
+    const auto options = json::parse(r.value(3).toString().toStdString(), nullptr, false);
+    if (options.is_array())
+      for (const json& o : options)
+        if (o.is_string()) parts << QString::fromStdString(o.get<std::string>());
+    missing.emplace_back(r.value(0).toString(), parts.join(QLatin1Char('\n')).toCaseFolded());
+  }
+  r.finish();
+  for (const auto& [id, body] : missing)
+    db.exec(
+        "INSERT INTO qb_search (question_id, body) VALUES (?, ?) ON CONFLICT (question_id) DO "
+        "NOTHING",
+        {id, body});
+}
+
+json search(Ctx& c, const json& body) {
+  if (!body.contains("query") || !body["query"].is_string()) throw badRequest();
+  const QString query = QString::fromStdString(body["query"].get<std::string>()).trimmed();
+  if (query.size() < kSearchMinLetters || query.size() > kSearchMaxChars) throw badRequest();
+  const QStringList words =
+      query.toCaseFolded().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  QString sql = QStringLiteral(
+      "SELECT question_id FROM qb_search s JOIN questions q ON q.id = s.question_id WHERE 1 = 1");
+  QVariantList args;
+  for (QString w : words) {
+    // The words are matched literally: LIKE's own wildcards are escaped.
+    w.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    sql += QStringLiteral(" AND s.body LIKE ? ESCAPE '\\'");
+    args << QStringLiteral("%") + w + QStringLiteral("%");
+  }
+  sql += QStringLiteral(" ORDER BY CAST(q.ref AS INTEGER), q.id LIMIT ?");
+  return c.db.write([&] {
+    const int allowance =
+        remainingAllowance(c.db, c.userId, c.cfg.hourlyLimit, c.cfg.dailyLimit, c.now, c.cfg.zone);
+    if (allowance <= 0) throw rateLimited();
+    indexMissingQuestions(c.db);
+    QVariantList a = args;
+    a << std::min(kSearchMax, allowance);
+    std::vector<QString> ids;
+    QSqlQuery r = c.db.exec(sql, a);
+    while (r.next()) ids.push_back(r.value(0).toString());
     r.finish();
-    for (const auto &[id, body] : missing)
-        db.exec("INSERT INTO qb_search (question_id, body) VALUES (?, ?) ON CONFLICT (question_id) DO NOTHING",
-                {id, body});
+    countServed(c.db, c.userId, int(ids.size()), c.now, c.cfg.zone);
+    return json{{"questions", questionsJson(c, ids)}};
+  });
 }
 
-json search(Ctx &c, const json &body)
-{
-    if (!body.contains("query") || !body["query"].is_string())
-        throw badRequest();
-    const QString query = QString::fromStdString(body["query"].get<std::string>()).trimmed();
-    if (query.size() < kSearchMinLetters || query.size() > kSearchMaxChars)
-        throw badRequest();
-    const QStringList words = query.toCaseFolded().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    QString sql = QStringLiteral("SELECT question_id FROM qb_search s JOIN questions q ON q.id = s.question_id WHERE 1 = 1");
-    QVariantList args;
-    for (QString w : words) {
-        // The words are matched literally: LIKE's own wildcards are escaped.
-        w.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%"))
-            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        sql += QStringLiteral(" AND s.body LIKE ? ESCAPE '\\'");
-        args << QStringLiteral("%") + w + QStringLiteral("%");
+Reply handle(FunctionCall& call) {
+  if (call.auth.kind != AuthState::Kind::Valid || !call.auth.caller) throw notAuthenticated();
+  const Caller& caller = *call.auth.caller;
+  if (caller.sessionId.empty()) throw notAuthenticated();
+  const json& body = call.body;
+  if (body.is_discarded() || !body.is_object() || !body.contains("action") ||
+      !body["action"].is_string())
+    throw badRequest();
+  const std::string action = body["action"].get<std::string>();
+
+  Ctx c{call.server,
+        call.server.db(),
+        QbankConfig::from(call.server),
+        QString::fromStdString(caller.userId),
+        QString::fromStdString(caller.sessionId),
+        call.server.clock().nowMs()};
+  const std::string wrapKey = wrappingKey(call.server.settings().jwtSecret);
+
+  if (action == "session") {
+    const std::string key =
+        openServiceSession(c.db, wrapKey, c.userId, c.authSession, c.now, c.cfg.sessionTtlS);
+    return Reply::json(200, {{"key", crypto::base64(key)},
+                             {"config", {{"mock_formats", mockFormats(c.db, c.cfg)}}}});
+  }
+
+  using Action = json (*)(Ctx&, const json&);
+  static const std::map<std::string, Action> actions = {
+      {"practice", practice},
+      {"answer", answer},
+      {"search", search},
+      {"mock_start",
+       [](Ctx& c, const json& b) { return startMock(c.db, c.cfg, c.userId, b, c.now); }},
+      {"mock_finish",
+       [](Ctx& c, const json& b) { return finishMock(c.db, c.cfg, c.userId, b, c.now); }},
+  };
+  const auto it = actions.find(action);
+  if (it == actions.end()) throw badRequest();
+  const auto key = serviceSessionKey(c.db, wrapKey, c.userId, c.authSession, c.now);
+  if (!key) throw sessionRequired();
+  return Reply::json(200, sealReply(*key, it->second(c, body)));
+}
+
+}  // namespace
+
+void installFunction(Registry& registry) {
+  registry.addFunction("qbank", [](FunctionCall& call) -> Reply {
+    try {
+      return handle(call);
+    } catch (const QbankError& e) {
+      return functionError(e.status, e.code);
+    } catch (const std::exception& e) {
+      log::error(std::string("qbank: ") + e.what());
+      return functionError(500, "server_error");
     }
-    sql += QStringLiteral(" ORDER BY CAST(q.ref AS INTEGER), q.id LIMIT ?");
-    return c.db.write([&] {
-        const int allowance = remainingAllowance(c.db, c.userId, c.cfg.hourlyLimit, c.cfg.dailyLimit, c.now, c.cfg.zone);
-        if (allowance <= 0)
-            throw rateLimited();
-        indexMissingQuestions(c.db);
-        QVariantList a = args;
-        a << std::min(kSearchMax, allowance);
-        std::vector<QString> ids;
-        QSqlQuery r = c.db.exec(sql, a);
-        while (r.next())
-            ids.push_back(r.value(0).toString());
-        r.finish();
-        countServed(c.db, c.userId, int(ids.size()), c.now, c.cfg.zone);
-        return json{{"questions", questionsJson(c, ids)}};
-    });
+  });
 }
 
-Reply handle(FunctionCall &call)
-{
-    if (call.auth.kind != AuthState::Kind::Valid || !call.auth.caller)
-        throw notAuthenticated();
-    const Caller &caller = *call.auth.caller;
-    if (caller.sessionId.empty())
-        throw notAuthenticated();
-    const json &body = call.body;
-    if (body.is_discarded() || !body.is_object() || !body.contains("action") || !body["action"].is_string())
-        throw badRequest();
-    const std::string action = body["action"].get<std::string>();
-
-    Ctx c{call.server, call.server.db(), QbankConfig::from(call.server), QString::fromStdString(caller.userId),
-          QString::fromStdString(caller.sessionId), call.server.clock().nowMs()};
-    const std::string wrapKey = wrappingKey(call.server.settings().jwtSecret);
-
-    if (action == "session") {
-        const std::string key = openServiceSession(c.db, wrapKey, c.userId, c.authSession, c.now, c.cfg.sessionTtlS);
-        return Reply::json(200, {{"key", crypto::base64(key)}, {"config", {{"mock_formats", mockFormats(c.db, c.cfg)}}}});
-    }
-
-    using Action = json (*)(Ctx &, const json &);
-    static const std::map<std::string, Action> actions = {
-        {"practice", practice},
-        {"answer", answer},
-        {"search", search},
-        {"mock_start", [](Ctx &c, const json &b) { return startMock(c.db, c.cfg, c.userId, b, c.now); }},
-        {"mock_finish", [](Ctx &c, const json &b) { return finishMock(c.db, c.cfg, c.userId, b, c.now); }},
-    };
-    const auto it = actions.find(action);
-    if (it == actions.end())
-        throw badRequest();
-    const auto key = serviceSessionKey(c.db, wrapKey, c.userId, c.authSession, c.now);
-    if (!key)
-        throw sessionRequired();
-    return Reply::json(200, sealReply(*key, it->second(c, body)));
-}
-
-} // namespace
-
-void installFunction(Registry &registry)
-{
-    registry.addFunction("qbank", [](FunctionCall &call) -> Reply {
-        try {
-            return handle(call);
-        } catch (const QbankError &e) {
-            return functionError(e.status, e.code);
-        } catch (const std::exception &e) {
-            log::error(std::string("qbank: ") + e.what());
-            return functionError(500, "server_error");
-        }
-    });
-}
-
-} // namespace corvane::backend::qbank
+}  // namespace corvane::backend::qbank

@@ -5,24 +5,21 @@
 
 namespace corvane::backend {
 
-void installQbank(Registry &registry)
-{
-    qbank::installSchema(registry);
-    qbank::installFunction(registry);
-    qbank::installAnalytics(registry);
-    qbank::installImages(registry);
-    // Foreign keys already cascade; deleting explicitly keeps this true on engines or schemas
-    // where they do not.
-    registry.onUserDeleted([](Db &db, const std::string &userId) {
-        for (const char *table : {"qb_answers", "qb_state", "qb_mode_state", "qb_daily", "qb_mocks", "qb_served",
-                                  "qb_practice_sessions", "qb_service_sessions"})
-            db.exec(QStringLiteral("DELETE FROM %1 WHERE user_id = ?").arg(QLatin1String(table)), {qv(userId)});
-    });
+void installQbank(Registry& registry) {
+  qbank::installSchema(registry);
+  qbank::installFunction(registry);
+  qbank::installAnalytics(registry);
+  qbank::installImages(registry);
+  // Foreign keys already cascade; deleting explicitly keeps this true on engines or schemas
+  // where they do not.
+  registry.onUserDeleted([](Db& db, const std::string& userId) {
+    for (const char* table : {"qb_answers", "qb_state", "qb_mode_state", "qb_daily", "qb_mocks",
+                              "qb_served", "qb_practice_sessions", "qb_service_sessions"})
+      db.exec(QStringLiteral("DELETE FROM %1 WHERE user_id = ?").arg(QLatin1String(table)),
+              {qv(userId)});
+  });
 }
 
-std::vector<SettingKey> qbankSettingKeys()
-{
-    return qbank::qbankSettingKeys();
-}
+std::vector<SettingKey> qbankSettingKeys() { return qbank::qbankSettingKeys(); }
 
-} // namespace corvane::backend
+}  // namespace corvane::backend

@@ -2,13 +2,13 @@
 // Recording one answer: the answer itself (kept forever), the user's per-question and per-mode
 // summaries, the day's counts and, for questions in the revision schedule, the next due date.
 // Call inside a write transaction.
-#include "qbank/schedule.h"
-
 #include <QString>
 #include <QTimeZone>
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "qbank/schedule.h"
 
 namespace corvane::backend {
 class Db;
@@ -19,16 +19,17 @@ namespace corvane::backend::qbank {
 constexpr std::int64_t kMaxAnswerMs = 3600000;
 
 struct AnswerInput {
-    QString userId;
-    QString questionId;
-    int chosen = 0;
-    bool correct = false;
-    std::optional<std::int64_t> ms; // clamped to 0 … kMaxAnswerMs by the caller
-    std::string mode;               // "practice", "review" or "mock"
-    std::optional<QString> practiceSession;
-    std::optional<QString> mockId;
+  QString userId;
+  QString questionId;
+  int chosen = 0;
+  bool correct = false;
+  std::optional<std::int64_t> ms;  // clamped to 0 … kMaxAnswerMs by the caller
+  std::string mode;                // "practice", "review" or "mock"
+  std::optional<QString> practiceSession;
+  std::optional<QString> mockId;
 };
 
-void recordAnswer(Db &db, const AnswerInput &a, std::int64_t nowMs, const QTimeZone &zone, const ScheduleRule &rule);
+void recordAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs, const QTimeZone& zone,
+                  const ScheduleRule& rule);
 
-} // namespace corvane::backend::qbank
+}  // namespace corvane::backend::qbank

@@ -11,118 +11,121 @@
 
 namespace corvane::backend::qbank {
 
-void installSchema(Registry &registry)
-{
-    registry.addMigration({100, "question bank", {
-        // The schedule's columns sit on the flag rows: one row per user and scheduled question.
-        "ALTER TABLE revision_schedule ADD COLUMN due_at BIGINT",
-        "ALTER TABLE revision_schedule ADD COLUMN interval_days INTEGER NOT NULL DEFAULT 0",
-        "ALTER TABLE revision_schedule ADD COLUMN ease REAL NOT NULL DEFAULT 2.5",
-        "ALTER TABLE revision_schedule ADD COLUMN reps INTEGER NOT NULL DEFAULT 0",
-        "ALTER TABLE revision_schedule ADD COLUMN lapses INTEGER NOT NULL DEFAULT 0",
-        "CREATE INDEX revision_schedule_due ON revision_schedule(user_id, due_at)",
+void installSchema(Registry& registry) {
+  registry.addMigration(
+      {100,
+       "question bank",
+       {
+           // The schedule's columns sit on the flag rows: one row per user and scheduled question.
+           "ALTER TABLE revision_schedule ADD COLUMN due_at BIGINT",
+           "ALTER TABLE revision_schedule ADD COLUMN interval_days INTEGER NOT NULL DEFAULT 0",
+           "ALTER TABLE revision_schedule ADD COLUMN ease REAL NOT NULL DEFAULT 2.5",
+           "ALTER TABLE revision_schedule ADD COLUMN reps INTEGER NOT NULL DEFAULT 0",
+           "ALTER TABLE revision_schedule ADD COLUMN lapses INTEGER NOT NULL DEFAULT 0",
+           "CREATE INDEX revision_schedule_due ON revision_schedule(user_id, due_at)",
 
-        "CREATE TABLE qb_bank ("
-        " id INTEGER PRIMARY KEY CHECK (id = 1),"
-        " name TEXT NOT NULL,"
-        " sample INTEGER NOT NULL,"
-        " notice TEXT NOT NULL,"
-        " loaded_at BIGINT NOT NULL)",
-        "CREATE TABLE qb_mock_formats ("
-        " code TEXT PRIMARY KEY,"
-        " name TEXT NOT NULL,"
-        " description TEXT NOT NULL,"
-        " questions INTEGER NOT NULL,"
-        " minutes INTEGER NOT NULL,"
-        " sort INTEGER NOT NULL)",
-        // Lower-cased stem, lead-in and options, for word search.
-        "CREATE TABLE qb_search ("
-        " question_id TEXT PRIMARY KEY REFERENCES questions(id) ON DELETE CASCADE,"
-        " body TEXT NOT NULL)",
+           "CREATE TABLE qb_bank ("
+           " id INTEGER PRIMARY KEY CHECK (id = 1),"
+           " name TEXT NOT NULL,"
+           " sample INTEGER NOT NULL,"
+           " notice TEXT NOT NULL,"
+           " loaded_at BIGINT NOT NULL)",
+           "CREATE TABLE qb_mock_formats ("
+           " code TEXT PRIMARY KEY,"
+           " name TEXT NOT NULL,"
+           " description TEXT NOT NULL,"
+           " questions INTEGER NOT NULL,"
+           " minutes INTEGER NOT NULL,"
+           " sort INTEGER NOT NULL)",
+           // Lower-cased stem, lead-in and options, for word search.
+           "CREATE TABLE qb_search ("
+           " question_id TEXT PRIMARY KEY REFERENCES questions(id) ON DELETE CASCADE,"
+           " body TEXT NOT NULL)",
 
-        // The key is stored wrapped under a key derived from the server's secret, never in clear.
-        "CREATE TABLE qb_service_sessions ("
-        " auth_session_id TEXT PRIMARY KEY,"
-        " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-        " key_wrapped TEXT NOT NULL,"
-        " created_at BIGINT NOT NULL,"
-        " expires_at BIGINT NOT NULL)",
-        "CREATE INDEX qb_service_sessions_user ON qb_service_sessions(user_id)",
+           // The key is stored wrapped under a key derived from the server's secret, never in
+           // clear.
+           "CREATE TABLE qb_service_sessions ("
+           " auth_session_id TEXT PRIMARY KEY,"
+           " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+           " key_wrapped TEXT NOT NULL,"
+           " created_at BIGINT NOT NULL,"
+           " expires_at BIGINT NOT NULL)",
+           "CREATE INDEX qb_service_sessions_user ON qb_service_sessions(user_id)",
 
-        "CREATE TABLE qb_practice_sessions ("
-        " id TEXT PRIMARY KEY,"
-        " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-        " filter TEXT NOT NULL,"
-        " served INTEGER NOT NULL,"
-        " created_at BIGINT NOT NULL)",
-        "CREATE INDEX qb_practice_sessions_user ON qb_practice_sessions(user_id, created_at)",
+           "CREATE TABLE qb_practice_sessions ("
+           " id TEXT PRIMARY KEY,"
+           " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+           " filter TEXT NOT NULL,"
+           " served INTEGER NOT NULL,"
+           " created_at BIGINT NOT NULL)",
+           "CREATE INDEX qb_practice_sessions_user ON qb_practice_sessions(user_id, created_at)",
 
-        "CREATE TABLE qb_answers ("
-        " id TEXT PRIMARY KEY,"
-        " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-        " question_id TEXT NOT NULL,"
-        " chosen INTEGER NOT NULL,"
-        " correct INTEGER NOT NULL,"
-        " ms INTEGER,"
-        " mode TEXT NOT NULL CHECK (mode IN ('practice', 'review', 'mock')),"
-        " practice_session TEXT,"
-        " mock_id TEXT,"
-        " was_due INTEGER NOT NULL DEFAULT 0,"
-        " at BIGINT NOT NULL)",
-        "CREATE INDEX qb_answers_user_at ON qb_answers(user_id, at)",
+           "CREATE TABLE qb_answers ("
+           " id TEXT PRIMARY KEY,"
+           " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+           " question_id TEXT NOT NULL,"
+           " chosen INTEGER NOT NULL,"
+           " correct INTEGER NOT NULL,"
+           " ms INTEGER,"
+           " mode TEXT NOT NULL CHECK (mode IN ('practice', 'review', 'mock')),"
+           " practice_session TEXT,"
+           " mock_id TEXT,"
+           " was_due INTEGER NOT NULL DEFAULT 0,"
+           " at BIGINT NOT NULL)",
+           "CREATE INDEX qb_answers_user_at ON qb_answers(user_id, at)",
 
-        "CREATE TABLE qb_state ("
-        " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-        " question_id TEXT NOT NULL,"
-        " attempts INTEGER NOT NULL,"
-        " correct INTEGER NOT NULL,"
-        " first_correct INTEGER NOT NULL,"
-        " last_correct INTEGER NOT NULL,"
-        " timed INTEGER NOT NULL,"
-        " total_ms BIGINT NOT NULL,"
-        " first_at BIGINT NOT NULL,"
-        " last_at BIGINT NOT NULL,"
-        " PRIMARY KEY (user_id, question_id))",
-        "CREATE TABLE qb_mode_state ("
-        " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-        " mode TEXT NOT NULL,"
-        " question_id TEXT NOT NULL,"
-        " attempts INTEGER NOT NULL,"
-        " correct INTEGER NOT NULL,"
-        " timed INTEGER NOT NULL,"
-        " total_ms BIGINT NOT NULL,"
-        " PRIMARY KEY (user_id, mode, question_id))",
-        "CREATE TABLE qb_daily ("
-        " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-        " day TEXT NOT NULL,"
-        " answered INTEGER NOT NULL,"
-        " correct INTEGER NOT NULL,"
-        " revised INTEGER NOT NULL,"
-        " PRIMARY KEY (user_id, day))",
+           "CREATE TABLE qb_state ("
+           " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+           " question_id TEXT NOT NULL,"
+           " attempts INTEGER NOT NULL,"
+           " correct INTEGER NOT NULL,"
+           " first_correct INTEGER NOT NULL,"
+           " last_correct INTEGER NOT NULL,"
+           " timed INTEGER NOT NULL,"
+           " total_ms BIGINT NOT NULL,"
+           " first_at BIGINT NOT NULL,"
+           " last_at BIGINT NOT NULL,"
+           " PRIMARY KEY (user_id, question_id))",
+           "CREATE TABLE qb_mode_state ("
+           " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+           " mode TEXT NOT NULL,"
+           " question_id TEXT NOT NULL,"
+           " attempts INTEGER NOT NULL,"
+           " correct INTEGER NOT NULL,"
+           " timed INTEGER NOT NULL,"
+           " total_ms BIGINT NOT NULL,"
+           " PRIMARY KEY (user_id, mode, question_id))",
+           "CREATE TABLE qb_daily ("
+           " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+           " day TEXT NOT NULL,"
+           " answered INTEGER NOT NULL,"
+           " correct INTEGER NOT NULL,"
+           " revised INTEGER NOT NULL,"
+           " PRIMARY KEY (user_id, day))",
 
-        "CREATE TABLE qb_mocks ("
-        " id TEXT PRIMARY KEY,"
-        " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-        " format_code TEXT NOT NULL,"
-        " name TEXT NOT NULL,"
-        " questions TEXT NOT NULL,"   // JSON array of question ids, in paper order
-        " started_at BIGINT NOT NULL,"
-        " ends_at BIGINT NOT NULL,"
-        " finished_at BIGINT,"
-        " answers TEXT,"
-        " times TEXT,"
-        " score INTEGER,"
-        " total INTEGER,"
-        " unanswered INTEGER)",
-        "CREATE INDEX qb_mocks_user ON qb_mocks(user_id, finished_at)",
+           "CREATE TABLE qb_mocks ("
+           " id TEXT PRIMARY KEY,"
+           " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+           " format_code TEXT NOT NULL,"
+           " name TEXT NOT NULL,"
+           " questions TEXT NOT NULL,"  // JSON array of question ids, in paper order
+           " started_at BIGINT NOT NULL,"
+           " ends_at BIGINT NOT NULL,"
+           " finished_at BIGINT,"
+           " answers TEXT,"
+           " times TEXT,"
+           " score INTEGER,"
+           " total INTEGER,"
+           " unanswered INTEGER)",
+           "CREATE INDEX qb_mocks_user ON qb_mocks(user_id, finished_at)",
 
-        // Questions served per user in the current hour ("h…") and day ("d…") windows.
-        "CREATE TABLE qb_served ("
-        " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
-        " win TEXT NOT NULL,"
-        " n INTEGER NOT NULL,"
-        " PRIMARY KEY (user_id, win))",
-    }});
+           // Questions served per user in the current hour ("h…") and day ("d…") windows.
+           "CREATE TABLE qb_served ("
+           " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+           " win TEXT NOT NULL,"
+           " n INTEGER NOT NULL,"
+           " PRIMARY KEY (user_id, win))",
+       }});
 }
 
-} // namespace corvane::backend::qbank
+}  // namespace corvane::backend::qbank

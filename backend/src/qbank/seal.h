@@ -13,20 +13,21 @@ constexpr std::size_t kNonceBytes = 12;
 constexpr std::size_t kTagBytes = 16;
 
 struct Sealed {
-    std::string nonce;
-    std::string ct; // ciphertext followed by the tag
+  std::string nonce;
+  std::string ct;  // ciphertext followed by the tag
 };
 
 // Encrypts under a fresh random nonce. Throws std::invalid_argument on a key of the wrong length.
-Sealed seal(const std::string &key, const std::string &plaintext);
-Sealed seal(const std::string &key, const std::string &nonce, const std::string &plaintext);
+Sealed seal(const std::string& key, const std::string& plaintext);
+Sealed seal(const std::string& key, const std::string& nonce, const std::string& plaintext);
 
 // Decrypts and verifies; none on a wrong key, a bad tag or a malformed input.
-std::optional<std::string> open(const std::string &key, const std::string &nonce, const std::string &ct);
+std::optional<std::string> open(const std::string& key, const std::string& nonce,
+                                const std::string& ct);
 
 // The wire envelope {"iv": base64, "ct": base64} around the compact JSON of reply.
-nlohmann::json sealReply(const std::string &key, const nlohmann::json &reply);
+nlohmann::json sealReply(const std::string& key, const nlohmann::json& reply);
 // The reverse, for tests and tools: none when anything does not open or is not a JSON object.
-std::optional<nlohmann::json> openReply(const std::string &key, const nlohmann::json &envelope);
+std::optional<nlohmann::json> openReply(const std::string& key, const nlohmann::json& envelope);
 
-} // namespace corvane::backend::qbank
+}  // namespace corvane::backend::qbank

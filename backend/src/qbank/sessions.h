@@ -14,14 +14,15 @@ class Db;
 namespace corvane::backend::qbank {
 
 // The key that wraps session keys at rest, derived from the server's token-signing secret.
-std::string wrappingKey(const std::string &serverSecret);
+std::string wrappingKey(const std::string& serverSecret);
 
 // Creates (or replaces) the service session of authSessionId; returns the raw 32-byte key.
-std::string openServiceSession(Db &db, const std::string &wrapKey, const QString &userId, const QString &authSessionId,
-                               std::int64_t nowMs, int ttlS);
+std::string openServiceSession(Db& db, const std::string& wrapKey, const QString& userId,
+                               const QString& authSessionId, std::int64_t nowMs, int ttlS);
 
 // The key of the caller's live service session, or none (missing, expired, another user's).
-std::optional<std::string> serviceSessionKey(Db &db, const std::string &wrapKey, const QString &userId,
-                                             const QString &authSessionId, std::int64_t nowMs);
+std::optional<std::string> serviceSessionKey(Db& db, const std::string& wrapKey,
+                                             const QString& userId, const QString& authSessionId,
+                                             std::int64_t nowMs);
 
-} // namespace corvane::backend::qbank
+}  // namespace corvane::backend::qbank

@@ -1,5 +1,6 @@
 // corvane-gallery: shows one page or the shared views on their own, for screenshots.
-//   corvane-gallery [views|splash|help|terms|privacy|error|main|not-configured] [--toast] [--height PX]
+//   corvane-gallery [views|splash|help|terms|privacy|error|main|not-configured] [--toast] [--height
+//   PX]
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
                         {QStringLiteral("withToast"), args.contains(u"--toast")}};
     // A taller window shows a whole page in one picture.
     const qsizetype h = args.indexOf(QStringLiteral("--height"));
-    if (h > 0 && h + 1 < args.size()) initial.insert(QStringLiteral("height"), args.at(h + 1).toInt());
+    if (h > 0 && h + 1 < args.size())
+      initial.insert(QStringLiteral("height"), args.at(h + 1).toInt());
     engine.setInitialProperties(initial);
     engine.load(QUrl(QStringLiteral("qrc:/gallery/Gallery.qml")));
   }

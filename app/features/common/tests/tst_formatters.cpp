@@ -96,8 +96,7 @@ class TestFormatters : public QObject {
         << QByteArray("UTC0") << QDateTime(QDate(2024, 9, 30), QTime(12, 0), Qt::UTC)
         << "30 Sep 2024";
     QTest::addRow("four-digit year")
-        << QByteArray("UTC0") << QDateTime(QDate(987, 6, 1), QTime(12, 0), Qt::UTC)
-        << "1 Jun 0987";
+        << QByteArray("UTC0") << QDateTime(QDate(987, 6, 1), QTime(12, 0), Qt::UTC) << "1 Jun 0987";
   }
   void fmtDate() {
     QFETCH(QByteArray, tz);

@@ -87,12 +87,12 @@ class TestToastNav : public QObject {
   void eachPushGetsItsOwnResult() {
     Nav* nav = Nav::instance();
     QStringList results;
-    const int a = nav->push(QVariant("a"), {}, Nav::ResultHandler([&](const QVariant& r) {
-                              results << "a:" + r.toString();
-                            }));
-    const int b = nav->push(QVariant("b"), {}, Nav::ResultHandler([&](const QVariant& r) {
-                              results << "b:" + r.toString();
-                            }));
+    const int a =
+        nav->push(QVariant("a"), {},
+                  Nav::ResultHandler([&](const QVariant& r) { results << "a:" + r.toString(); }));
+    const int b =
+        nav->push(QVariant("b"), {},
+                  Nav::ResultHandler([&](const QVariant& r) { results << "b:" + r.toString(); }));
     QVERIFY(a != b);
     nav->closed(b, "saved");
     nav->closed(a, QVariant());

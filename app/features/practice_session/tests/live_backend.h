@@ -5,15 +5,16 @@
 // backend client: it keeps every question-bank request as sent, and can be told to refuse the
 // next request of an action with a service error code, or to hold replies back.
 
+#include <backend_client/backend_client.h>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+#include <test_server.h>
+
 #include <QJsonObject>
 #include <QList>
 #include <QSignalSpy>
 #include <QTest>
-#include <backend_client/backend_client.h>
 #include <memory>
-#include <qcoro/qcorotask.h>
-#include <qcoro/qcorotimer.h>
-#include <test_server.h>
 
 #include "data/app_state.h"
 #include "data/backend_port.h"
@@ -65,7 +66,8 @@ class RecordingPort : public BackendPort {
   QCoro::Task<QJsonArray> select(QString table, backend::Query query) override {
     co_return co_await inner_.select(table, query);
   }
-  QCoro::Task<std::optional<QJsonObject>> selectMaybeOne(QString table, backend::Query query) override {
+  QCoro::Task<std::optional<QJsonObject>> selectMaybeOne(QString table,
+                                                         backend::Query query) override {
     co_return co_await inner_.selectMaybeOne(table, query);
   }
   QCoro::Task<void> insert(QString table, QJsonObject row) override {

@@ -43,17 +43,22 @@ class TstPracticeRules : public QObject {
         "Nothing to revise right now. Questions you get wrong come back here on a schedule.";
     QTest::addRow("review") << "review" << revise << true;
     QTest::addRow("revision") << "revision" << revise << true;
-    QTest::addRow("bookmarked") << "bookmarked"
-                                << "No bookmarks here yet. Tap the bookmark on any question to save it."
-                                << false;
-    QTest::addRow("flagged") << "flagged"
-                             << "No flagged questions. Tap the flag on a question to add it to your revision."
-                             << false;
-    QTest::addRow("wrong") << "wrong" << "No wrong answers in this selection." << false;
-    QTest::addRow("unseen") << "unseen" << "You have seen every question in this selection." << false;
-    QTest::addRow("all") << "all" << "No questions match these filters." << false;
-    QTest::addRow("unknown") << "something" << "No questions match these filters." << false;
-    QTest::addRow("case matters") << "Review" << "No questions match these filters." << false;
+    QTest::addRow("bookmarked")
+        << "bookmarked"
+        << "No bookmarks here yet. Tap the bookmark on any question to save it." << false;
+    QTest::addRow("flagged")
+        << "flagged"
+        << "No flagged questions. Tap the flag on a question to add it to your revision." << false;
+    QTest::addRow("wrong") << "wrong"
+                           << "No wrong answers in this selection." << false;
+    QTest::addRow("unseen") << "unseen"
+                            << "You have seen every question in this selection." << false;
+    QTest::addRow("all") << "all"
+                         << "No questions match these filters." << false;
+    QTest::addRow("unknown") << "something"
+                             << "No questions match these filters." << false;
+    QTest::addRow("case matters") << "Review"
+                                  << "No questions match these filters." << false;
   }
   void emptyAndMode() {
     QFETCH(QString, filter);

@@ -124,13 +124,20 @@ class TstPracticeSession : public QObject {
   void modeAndSession_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("mode");
-    QTest::addRow("review") << "review" << "review";
-    QTest::addRow("revision") << "revision" << "review";
-    QTest::addRow("all") << "all" << "practice";
-    QTest::addRow("wrong") << "wrong" << "practice";
-    QTest::addRow("flagged") << "flagged" << "practice";
-    QTest::addRow("bookmarked") << "bookmarked" << "practice";
-    QTest::addRow("unseen") << "unseen" << "practice";
+    QTest::addRow("review") << "review"
+                            << "review";
+    QTest::addRow("revision") << "revision"
+                              << "review";
+    QTest::addRow("all") << "all"
+                         << "practice";
+    QTest::addRow("wrong") << "wrong"
+                           << "practice";
+    QTest::addRow("flagged") << "flagged"
+                             << "practice";
+    QTest::addRow("bookmarked") << "bookmarked"
+                                << "practice";
+    QTest::addRow("unseen") << "unseen"
+                            << "practice";
   }
   void modeAndSession() {
     QFETCH(QString, filter);
@@ -264,7 +271,8 @@ class TstPracticeSession : public QObject {
     QVERIFY(page.waitLoaded());
     QCOMPARE(page->status(), QStringLiteral("empty"));
     QCOMPARE(page->emptyText(),
-             QStringLiteral("No flagged questions. Tap the flag on a question to add it to your revision."));
+             QStringLiteral(
+                 "No flagged questions. Tap the flag on a question to add it to your revision."));
     QCOMPARE(page->mainAction(), QString());
     QVERIFY(!page->canBack());
     QCOMPARE(page->handleKey(Qt::Key_A), false);

@@ -18,8 +18,8 @@ class TstGoals : public QObject {
         << QDate(2026, 12, 15) << QDate() << QDate(2027, 3, 15) << QDate(2029, 1, 1);
     QTest::addRow("stored date") << QDate(2026, 3, 1) << QDate(2026, 9, 20) << QDate(2026, 9, 20)
                                  << QDate(2029, 1, 1);
-    QTest::addRow("new year's day") << QDate(2027, 1, 1) << QDate() << QDate(2027, 4, 1)
-                                    << QDate(2030, 1, 1);
+    QTest::addRow("new year's day")
+        << QDate(2027, 1, 1) << QDate() << QDate(2027, 4, 1) << QDate(2030, 1, 1);
     QTest::addRow("past exam opens on today")
         << QDate(2026, 5, 10) << QDate(2026, 1, 2) << QDate(2026, 5, 10) << QDate(2029, 1, 1);
     QTest::addRow("exam beyond the last day opens on it")
@@ -137,7 +137,7 @@ class TstGoals : public QObject {
     QCOMPARE(picker.selected(), QDate(2027, 3, 15));
     QCOMPARE(picker.year(), 2027);
     QCOMPARE(picker.month(), 2);
-    picker.select(2027, 3, 20);  // month from 0: 20 April
+    picker.select(2027, 3, 20);      // month from 0: 20 April
     QVERIFY(!editor.hasExamDate());  // dismissed so far: nothing changes
     editor.takePick(&picker);
     QCOMPARE(editor.examDate(), std::optional(QDate(2027, 4, 20)));
@@ -155,9 +155,9 @@ class TstGoals : public QObject {
     QVERIFY(picker.canNext());
     QVERIFY(!picker.selectable(2026, 11, 14));  // the day before the first
     QVERIFY(picker.selectable(2026, 11, 15));
-    QVERIFY(picker.selectable(2029, 0, 1));     // the last day itself
+    QVERIFY(picker.selectable(2029, 0, 1));  // the last day itself
     QVERIFY(!picker.selectable(2029, 0, 2));
-    QVERIFY(!picker.selectable(2027, 1, 30));   // no such day
+    QVERIFY(!picker.selectable(2027, 1, 30));  // no such day
     picker.select(2026, 11, 14);
     QCOMPARE(picker.selected(), QDate(2026, 12, 20));  // unchanged
     QVERIFY(picker.isToday(2026, 11, 15));

@@ -51,7 +51,7 @@ class TstQuestionRules : public QObject {
   void verdicts_data() {
     QTest::addColumn<bool>("hasPack");
     QTest::addColumn<int>("answer");
-    QTest::addColumn<int>("chosen");  // -1: none
+    QTest::addColumn<int>("chosen");           // -1: none
     QTest::addColumn<QList<int>>("verdicts");  // per option: 0 none, 1 right, 2 wrong
     QTest::addRow("no pack, chosen") << false << 0 << 2 << QList<int>{0, 0, 0, 0, 0};
     QTest::addRow("chosen right") << true << 2 << 2 << QList<int>{0, 0, 1, 0, 0};
@@ -79,12 +79,12 @@ class TstQuestionRules : public QObject {
     QTest::addColumn<QColor>("badgeText");
     const QColor green = QColor::fromRgba(0xFF2E7D4F);
     const QColor red = QColor::fromRgba(0xFFB3261E);
-    QTest::addRow("right, chosen") << true << Verdict::Right << green << 2.0 << tint(0xFF2E7D4F, 0.08)
-                                   << kMaroon << kLightGold;
-    QTest::addRow("right, not chosen") << false << Verdict::Right << green << 2.0
-                                       << tint(0xFF2E7D4F, 0.08) << kCream << kMaroon;
-    QTest::addRow("wrong, chosen") << true << Verdict::Wrong << red << 2.0 << tint(0xFFB3261E, 0.07)
-                                   << kMaroon << kLightGold;
+    QTest::addRow("right, chosen") << true << Verdict::Right << green << 2.0
+                                   << tint(0xFF2E7D4F, 0.08) << kMaroon << kLightGold;
+    QTest::addRow("right, not chosen")
+        << false << Verdict::Right << green << 2.0 << tint(0xFF2E7D4F, 0.08) << kCream << kMaroon;
+    QTest::addRow("wrong, chosen")
+        << true << Verdict::Wrong << red << 2.0 << tint(0xFFB3261E, 0.07) << kMaroon << kLightGold;
     QTest::addRow("chosen, no verdict") << true << Verdict::None << kMaroon << 2.0
                                         << tint(0xFF5C011D, 0.06) << kMaroon << kLightGold;
     QTest::addRow("plain") << false << Verdict::None << tint(0xFFD4A64A, 0.5) << 1.0
@@ -111,21 +111,28 @@ class TstQuestionRules : public QObject {
     QTest::addColumn<QString>("subject");  // "-": none
     QTest::addColumn<qint64>("ref");
     QTest::addColumn<QString>("line");
-    QTest::addRow("all parts") << "sub-1" << "Brachial plexus" << qint64(42)
+    QTest::addRow("all parts") << "sub-1"
+                               << "Brachial plexus" << qint64(42)
                                << "Upper limb \u00B7 Brachial plexus \u00B7 Q42";
-    QTest::addRow("core principles hidden") << "sub-1" << "Core principles" << qint64(7)
-                                            << "Upper limb \u00B7 Q7";
-    QTest::addRow("ref 0") << "sub-1" << "Shoulder" << qint64(0) << "Upper limb \u00B7 Shoulder";
-    QTest::addRow("no subject") << "sub-1" << "-" << qint64(3) << "Upper limb \u00B7 Q3";
-    QTest::addRow("unknown subtopic") << "sub-9" << "Shoulder" << qint64(3) << "Shoulder \u00B7 Q3";
-    QTest::addRow("nothing left") << "sub-9" << "Core principles" << qint64(0) << "";
+    QTest::addRow("core principles hidden")
+        << "sub-1"
+        << "Core principles" << qint64(7) << "Upper limb \u00B7 Q7";
+    QTest::addRow("ref 0") << "sub-1"
+                           << "Shoulder" << qint64(0) << "Upper limb \u00B7 Shoulder";
+    QTest::addRow("no subject") << "sub-1"
+                                << "-" << qint64(3) << "Upper limb \u00B7 Q3";
+    QTest::addRow("unknown subtopic") << "sub-9"
+                                      << "Shoulder" << qint64(3) << "Shoulder \u00B7 Q3";
+    QTest::addRow("nothing left") << "sub-9"
+                                  << "Core principles" << qint64(0) << "";
   }
   void metaLine() {
     QFETCH(QString, sub);
     QFETCH(QString, subject);
     QFETCH(qint64, ref);
     QFETCH(QString, line);
-    const Question q = question(ref, subject == "-" ? std::nullopt : std::optional<QString>(subject), sub);
+    const Question q =
+        question(ref, subject == "-" ? std::nullopt : std::optional<QString>(subject), sub);
     const auto names = [](const QString& id) -> std::optional<QString> {
       if (id == "sub-1") return QStringLiteral("Upper limb");
       return std::nullopt;
@@ -140,17 +147,19 @@ class TstQuestionRules : public QObject {
     QTest::addColumn<int>("chosen");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("tone");
-    QTest::addRow("not answered") << 1 << -1 << "Not answered \u00B7 answer B" << int(VerdictLine::NotAnswered);
+    QTest::addRow("not answered") << 1 << -1 << "Not answered \u00B7 answer B"
+                                  << int(VerdictLine::NotAnswered);
     QTest::addRow("correct") << 3 << 3 << "Correct" << int(VerdictLine::Correct);
-    QTest::addRow("incorrect") << 0 << 4 << "Incorrect \u00B7 answer A" << int(VerdictLine::Incorrect);
+    QTest::addRow("incorrect") << 0 << 4 << "Incorrect \u00B7 answer A"
+                               << int(VerdictLine::Incorrect);
   }
   void verdictLines() {
     QFETCH(int, answer);
     QFETCH(int, chosen);
     QFETCH(QString, text);
     QFETCH(int, tone);
-    const VerdictLine v =
-        verdictLine(packWithAnswer(answer), chosen >= 0 ? std::optional<int>(chosen) : std::nullopt);
+    const VerdictLine v = verdictLine(packWithAnswer(answer),
+                                      chosen >= 0 ? std::optional<int>(chosen) : std::nullopt);
     QCOMPARE(v.text, text);
     QCOMPARE(int(v.tone), tone);
   }
@@ -161,13 +170,14 @@ class TstQuestionRules : public QObject {
     QTest::addColumn<QStringList>("letters");
     QTest::addRow("all blank: no heading") << QStringList{"", "  ", "\n\t"} << 5 << QStringList{};
     QTest::addRow("none") << QStringList{} << 5 << QStringList{};
-    QTest::addRow("fewer notes than options") << QStringList{"n0", "n1", "n2"} << 5
-                                              << QStringList{"A", "B", "C"};
-    QTest::addRow("blank ones skipped") << QStringList{"n0", " ", "n2"} << 5 << QStringList{"A", "C"};
-    QTest::addRow("more notes than options") << QStringList{"n0", "n1", "n2", "n3"} << 2
-                                             << QStringList{"A", "B"};
-    QTest::addRow("index 5 never shown") << QStringList{"0", "1", "2", "3", "4", "5"} << 6
-                                         << QStringList{"A", "B", "C", "D", "E"};
+    QTest::addRow("fewer notes than options")
+        << QStringList{"n0", "n1", "n2"} << 5 << QStringList{"A", "B", "C"};
+    QTest::addRow("blank ones skipped")
+        << QStringList{"n0", " ", "n2"} << 5 << QStringList{"A", "C"};
+    QTest::addRow("more notes than options")
+        << QStringList{"n0", "n1", "n2", "n3"} << 2 << QStringList{"A", "B"};
+    QTest::addRow("index 5 never shown")
+        << QStringList{"0", "1", "2", "3", "4", "5"} << 6 << QStringList{"A", "B", "C", "D", "E"};
   }
   void notes() {
     QFETCH(QStringList, notes);
@@ -225,7 +235,8 @@ class TstQuestionRules : public QObject {
 
   void reviewedDateIsParsedLeniently() {
     // The record keeps no date for a text that is not one; the line is then left out.
-    const AnswerPack bad = AnswerPack::fromJson(QJsonObject{{"answer", 0}, {"reviewed_at", "soon"}});
+    const AnswerPack bad =
+        AnswerPack::fromJson(QJsonObject{{"answer", 0}, {"reviewed_at", "soon"}});
     QCOMPARE(reviewedLine(bad), QString());
     const AnswerPack good =
         AnswerPack::fromJson(QJsonObject{{"answer", 0}, {"reviewed_at", "2024-11-02T10:00:00"}});

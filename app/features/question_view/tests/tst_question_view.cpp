@@ -10,10 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../../practice_session/tests/live_backend.h"
 #include "features/common/toast.h"
 #include "features/question_view/question_presenter.h"
 #include "features/question_view/sheets.h"
-#include "../../practice_session/tests/live_backend.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ QVariant fixtureQuestion(const QString& id, qint64 ref = 0, const QString& image
 }
 
 QVariant packWith(int answer) {
-  return QVariant::fromValue(AnswerPack::fromJson(
-      QJsonObject{{"answer", answer}, {"explanation", "Because."}, {"option_notes", QJsonArray{"x"}}}));
+  return QVariant::fromValue(AnswerPack::fromJson(QJsonObject{
+      {"answer", answer}, {"explanation", "Because."}, {"option_notes", QJsonArray{"x"}}}));
 }
 
 // Searches the visual tree: items made by a Repeater have no QObject parent to find them by.
@@ -45,7 +45,8 @@ QQuickItem* find(QQuickItem* root, const QString& name) {
 QQuickItem* find(QObject* root, const QString& name) {
   if (auto* item = qobject_cast<QQuickItem*>(root)) return find(item, name);
   // A popup: search its content.
-  if (auto* content = root->property("contentItem").value<QQuickItem*>()) return find(content, name);
+  if (auto* content = root->property("contentItem").value<QQuickItem*>())
+    return find(content, name);
   return nullptr;
 }
 
@@ -118,9 +119,10 @@ class TstQuestionView : public QObject {
     QVERIFY(!shown(find(none, "ownFlagButton")));
 
     // The caller's own flag replaces the revision flag even when that is asked for.
-    QQuickItem* mock = makeView("showRevisionFlag: true\n flagged: true\n"
-                                " flagAction: function() { flips++ }",
-                                fixtureQuestion("q1"));
+    QQuickItem* mock = makeView(
+        "showRevisionFlag: true\n flagged: true\n"
+        " flagAction: function() { flips++ }",
+        fixtureQuestion("q1"));
     QVERIFY(!shown(find(mock, "revisionFlagButton")));
     QQuickItem* own = find(mock, "ownFlagButton");
     QVERIFY(shown(own));
@@ -149,7 +151,8 @@ class TstQuestionView : public QObject {
   }
 
   void optionsChoosableOrReadOnly() {
-    QQuickItem* v = makeView("chosen: 1\n chooseAction: function(i) { picked = i }", fixtureQuestion("q1"));
+    QQuickItem* v =
+        makeView("chosen: 1\n chooseAction: function(i) { picked = i }", fixtureQuestion("q1"));
     QQuickItem* c = find(v, "optionC");
     QVERIFY(c);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
@@ -165,7 +168,8 @@ class TstQuestionView : public QObject {
     QQuickItem* ro = makeView("chosen: 1", fixtureQuestion("q1"));
     QQuickItem* roC = find(ro, "optionC");
     QCOMPARE(QAccessible::queryAccessibleInterface(roC)->role(), QAccessible::StaticText);
-    QCOMPARE(QAccessible::queryAccessibleInterface(roC)->text(QAccessible::Name), QStringLiteral("Option C"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(roC)->text(QAccessible::Name),
+             QStringLiteral("Option C"));
     QTest::mouseClick(window.get(), Qt::LeftButton, {},
                       roC->mapToScene(QPointF(roC->width() / 2, roC->height() / 2)).toPoint());
     QCOMPARE(ro->property("picked").toInt(), -1);
@@ -175,10 +179,12 @@ class TstQuestionView : public QObject {
     QQuickItem* v = makeView("", fixtureQuestion("q1"), packWith(1));
     auto* presenter = v->property("presenter").value<QuestionPresenter*>();
     QVERIFY(shown(find(v, "answerExplanation")));
-    QCOMPARE(find(v, "verdictLine")->property("text").toString(), QStringLiteral("Not answered \u00B7 answer B"));
+    QCOMPARE(find(v, "verdictLine")->property("text").toString(),
+             QStringLiteral("Not answered \u00B7 answer B"));
     const QVariantList options = presenter->options();
     for (int i = 0; i < options.size(); ++i)
-      QCOMPARE(options[i].toMap().value("verdict").toString(), i == 1 ? QStringLiteral("right") : QString());
+      QCOMPARE(options[i].toMap().value("verdict").toString(),
+               i == 1 ? QStringLiteral("right") : QString());
     QVERIFY(shown(find(v, "myNote")));
     QVERIFY(shown(find(v, "reportProblem")));
 
@@ -191,7 +197,8 @@ class TstQuestionView : public QObject {
     QQuickItem* v = makeView("", fixtureQuestion("q1", 31));
     QCOMPARE(find(v, "metaLine")->property("text").toString(),
              QStringLiteral("Upper limb \u00B7 Brachial plexus \u00B7 Q31"));
-    QCOMPARE(find(v, "questionHeader")->property("text").toString(), QStringLiteral("Question 1 of 1"));
+    QCOMPARE(find(v, "questionHeader")->property("text").toString(),
+             QStringLiteral("Question 1 of 1"));
   }
 
   void pictureThatCannotBeFetched() {
@@ -215,7 +222,8 @@ class TstQuestionView : public QObject {
 
     note.save("  \n Check the nerve roots. \n\t");
     QVERIFY(saved.wait(10000));
-    QCOMPARE(QCoro::waitFor(live->bank()->note("q3")), std::optional<QString>("Check the nerve roots."));
+    QCOMPARE(QCoro::waitFor(live->bank()->note("q3")),
+             std::optional<QString>("Check the nerve roots."));
     note.load();  // reopening shows what is stored
     QVERIFY(loaded.wait(10000));
     QCOMPARE(loaded.takeFirst().at(0).toString(), QStringLiteral("Check the nerve roots."));
@@ -246,18 +254,21 @@ class TstQuestionView : public QObject {
     QQuickItem* v = makeView("", fixtureQuestion("q5"), packWith(0));
     QObject* sheet = nullptr;
     QVariant ignored;
-    QMetaObject::invokeMethod(v, "showNoteSheet", Q_RETURN_ARG(QVariant, ignored), Q_ARG(QVariant, "q5"));
+    QMetaObject::invokeMethod(v, "showNoteSheet", Q_RETURN_ARG(QVariant, ignored),
+                              Q_ARG(QVariant, "q5"));
     QTRY_VERIFY_WITH_TIMEOUT((sheet = v->findChild<QObject*>("noteField")) &&
                                  sheet->property("text").toString() == "Stored note",
                              10000);
-    QCOMPARE(v->findChild<QObject*>("noteCounter")->property("text").toString(), QStringLiteral("11/2000"));
+    QCOMPARE(v->findChild<QObject*>("noteCounter")->property("text").toString(),
+             QStringLiteral("11/2000"));
     QVERIFY(sheet->property("activeFocus").toBool());
   }
 
   // ---- Reports
 
   void reportHeadingAndReasons() {
-    QCOMPARE(sheets::reportHeading(fixtureQuestion("q1", 0).value<Question>()), QStringLiteral("Report a problem"));
+    QCOMPARE(sheets::reportHeading(fixtureQuestion("q1", 0).value<Question>()),
+             QStringLiteral("Report a problem"));
     QCOMPARE(sheets::reportHeading(fixtureQuestion("q1", 1).value<Question>()),
              QStringLiteral("Report a problem with Q1"));
     QCOMPARE(sheets::reportHeading(fixtureQuestion("q1", 812).value<Question>()),
@@ -286,7 +297,8 @@ class TstQuestionView : public QObject {
     live->port->writes.clear();
     report.send();
     QVERIFY(sent.wait(10000));
-    QCOMPARE(Toast::instance()->message(), QStringLiteral("Thank you. An editor will check this question."));
+    QCOMPARE(Toast::instance()->message(),
+             QStringLiteral("Thank you. An editor will check this question."));
     QCOMPARE(live->port->writes.size(), 1);
     const QJsonObject row = live->port->writes[0].value("row").toObject();
     QCOMPARE(live->port->writes[0].value("table").toString(), QStringLiteral("question_reports"));
@@ -311,7 +323,8 @@ class TstQuestionView : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!report.pending(), 10000);
     live->port->failingTables.clear();
     QCOMPARE(sent.count(), 0);
-    QCOMPARE(Toast::instance()->message(), QStringLiteral("The report could not be sent. Please try again."));
+    QCOMPARE(Toast::instance()->message(),
+             QStringLiteral("The report could not be sent. Please try again."));
     QCOMPARE(report.reason(), QStringLiteral("outdated"));
     QCOMPARE(report.details(), QStringLiteral("  New guidance from 2024.  "));
 

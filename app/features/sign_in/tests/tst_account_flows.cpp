@@ -1,17 +1,16 @@
 // The account pages end to end: the real window (gate, page stack, message bar) over the real
 // local backend on a loopback port, driven through the pages' fields and buttons.
-#include <QtTest>
+#include <backend_client/backend_client.h>
+#include <qcoro/qcorotask.h>
+#include <test_server.h>
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
-#include <qcoro/qcorotask.h>
-
-#include <backend_client/backend_client.h>
-#include <test_server.h>
-
+#include <QtTest>
 #include <memory>
 
 #include "core/theme.h"
@@ -135,13 +134,16 @@ class TstAccountFlows : public QObject {
 
   static QQuickItem* findText(QQuickItem* root, const QString& text) {
     if (!root || !root->isVisible()) return nullptr;
-    if (root->inherits("QQuickAbstractButton") && root->property("text").toString() == text) return root;
+    if (root->inherits("QQuickAbstractButton") && root->property("text").toString() == text)
+      return root;
     for (QQuickItem* child : root->childItems())
       if (QQuickItem* hit = findText(child, text)) return hit;
     return nullptr;
   }
 
-  QString token() const { return client->currentSession() ? client->currentSession()->accessToken : QString(); }
+  QString token() const {
+    return client->currentSession() ? client->currentSession()->accessToken : QString();
+  }
 
   void signOutNow() {
     if (client->currentSession()) QCoro::waitFor(AppState::instance()->signOut());
@@ -263,8 +265,9 @@ class TstAccountFlows : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!find("onboardingScreen") && find("gateScreen"), kWait);
 
     // Nothing chosen: no name, no stage, 30 a day, no exam date.
-    const auto profile = srv->call("GET", "/rest/v1/profiles?select=display_name,training_grade,onboarded_at",
-                                   std::nullopt, token().toStdString());
+    const auto profile =
+        srv->call("GET", "/rest/v1/profiles?select=display_name,training_grade,onboarded_at",
+                  std::nullopt, token().toStdString());
     QCOMPARE(profile.status, 200);
     QCOMPARE(profile.json.size(), size_t(1));
     QVERIFY(profile.json[0]["display_name"].is_null());
@@ -323,7 +326,8 @@ class TstAccountFlows : public QObject {
     toasts->seen.clear();
     srv->clock().advanceS(61);
     click(findOn("verifyEmailScreen", "resendButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kSentAgain), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kSentAgain),
+                              kWait);
     QCOMPARE(srv->mailCount(email.toStdString()), 3);
 
     // The newest code confirms the account and signs in.
@@ -337,8 +341,10 @@ class TstAccountFlows : public QObject {
   void signInValidation_data() {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
-    QTest::addRow("no dot after the at sign") << "ann@example" << "whatever-password";
-    QTest::addRow("empty password") << "ann@example.org" << "";
+    QTest::addRow("no dot after the at sign") << "ann@example"
+                                              << "whatever-password";
+    QTest::addRow("empty password") << "ann@example.org"
+                                    << "";
   }
   void signInValidation() {
     QFETCH(QString, email);
@@ -373,11 +379,13 @@ class TstAccountFlows : public QObject {
     QQuickItem* button = findOn("signInScreen", "signInButton");
     QTRY_COMPARE(button->property("text").toString(), QString::fromUtf8("Please wait…"));
     QVERIFY(!button->isEnabled());
-    QCOMPARE(findOn("signInScreen", "versionLine")->property("text").toString(), "CORVANE 1.0.1 (7)");
+    QCOMPARE(findOn("signInScreen", "versionLine")->property("text").toString(),
+             "CORVANE 1.0.1 (7)");
     shot("09-sign-in-busy");
     cutNetwork(true);  // the hanging request is not retried through the live server
     delete silent;     // the hanging request fails: the fixed connection message
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kConnection), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kConnection),
+                              kWait);
     QTRY_VERIFY(button->isEnabled());
     QCOMPARE(button->property("text").toString(), "Sign in");
     cutNetwork(false);
@@ -389,7 +397,8 @@ class TstAccountFlows : public QObject {
     setText(findOn("signInScreen", "emailField"), "anyone@example.com");
     setText(findOn("signInScreen", "passwordField"), "correct horse");
     click(findOn("signInScreen", "signInButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kConnection), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kConnection),
+                              kWait);
     cutNetwork(false);
     QTRY_VERIFY(!controllerOf("signInScreen")->property("busy").toBool());
   }
@@ -411,7 +420,8 @@ class TstAccountFlows : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(page->property("sent").toBool(), kWait);
     shot("11-recovery-code-step");
     QCOMPARE(page->property("subtitle").toString(),
-             "If forgetful@example.com has an account, a 6-digit code is on its way. Enter it to choose a new password.");
+             "If forgetful@example.com has an account, a 6-digit code is on its way. Enter it to "
+             "choose a new password.");
     QCOMPARE(srv->mailCount(email), before + 1);
     QTRY_VERIFY(findOn("passwordRecoveryScreen", "codeField"));
     QVERIFY(!findOn("passwordRecoveryScreen", "sendButton"));
@@ -434,7 +444,8 @@ class TstAccountFlows : public QObject {
     toasts->seen.clear();
     setText(findOn("newPasswordScreen", "confirmField"), "new password");
     click(findOn("newPasswordScreen", "saveButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kPasswordChanged), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kPasswordChanged),
+                              kWait);
     QVERIFY(!AppState::instance()->recovering());
     QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
 
@@ -468,7 +479,8 @@ class TstAccountFlows : public QObject {
     shot("13-onboarding-dropdown");
     click(findText(window->contentItem(), "Consultant"));
     QTRY_COMPARE(onboarding->property("gradeIndex").toInt(), 4);
-    QObject* gradePopup = findOn("onboardingScreen", "gradeField")->property("popup").value<QObject*>();
+    QObject* gradePopup =
+        findOn("onboardingScreen", "gradeField")->property("popup").value<QObject*>();
     QTRY_VERIFY(!gradePopup->property("visible").toBool());
 
     // The first step right from 30 is 40.
@@ -476,7 +488,8 @@ class TstAccountFlows : public QObject {
     slider->forceActiveFocus();
     QTest::keyClick(window, Qt::Key_Right);
     QCOMPARE(onboarding->property("daily").toInt(), 40);
-    QCOMPARE(findOn("onboardingScreen", "dailyLine")->property("text").toString(), "Daily goal: 40 questions");
+    QCOMPARE(findOn("onboardingScreen", "dailyLine")->property("text").toString(),
+             "Daily goal: 40 questions");
 
     // Dismissing the picker changes nothing; OK takes the chosen day.
     click(findOn("onboardingScreen", "examRow"));
@@ -492,8 +505,8 @@ class TstAccountFlows : public QObject {
     click(findOn("onboardingScreen", "examRow"));
     QTRY_VERIFY(dialogOpen("onboardingScreen"));
     const QDate exam = in90.addDays(3);
-    QVERIFY(QMetaObject::invokeMethod(picker, "select", Q_ARG(int, exam.year()), Q_ARG(int, exam.month() - 1),
-                                      Q_ARG(int, exam.day())));
+    QVERIFY(QMetaObject::invokeMethod(picker, "select", Q_ARG(int, exam.year()),
+                                      Q_ARG(int, exam.month() - 1), Q_ARG(int, exam.day())));
     click(find("pickerOk"));
     QTRY_VERIFY(dialogClosed("onboardingScreen"));
     QVERIFY(onboarding->property("examRowText").toString().startsWith("Exam on "));
@@ -501,7 +514,8 @@ class TstAccountFlows : public QObject {
 
     click(findOn("onboardingScreen", "mainButton"));
     // The gate leaves onboarding once the closing refresh has landed.
-    QTRY_VERIFY_WITH_TIMEOUT(AppState::instance()->profile().onboarded && !find("onboardingScreen"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(AppState::instance()->profile().onboarded && !find("onboardingScreen"),
+                             kWait);
     const auto profile = srv->call("GET", "/rest/v1/profiles?select=display_name,training_grade",
                                    std::nullopt, token().toStdString());
     QCOMPARE(profile.json[0]["display_name"].get<std::string>(), "Ann Lee");
@@ -517,7 +531,8 @@ class TstAccountFlows : public QObject {
     QVERIFY2(pageShown("profileScreen"), "profileScreen not shown");
     QObject* page = controllerOf("profileScreen");
     QCOMPARE(findOn("profileScreen", "nameField")->property("text").toString(), "Ann Lee");
-    QCOMPARE(findOn("profileScreen", "emailField")->property("text").toString(), QString::fromStdString(email));
+    QCOMPARE(findOn("profileScreen", "emailField")->property("text").toString(),
+             QString::fromStdString(email));
     QCOMPARE(page->property("gradeIndex").toInt(), 4);
     QCOMPARE(page->property("daily").toInt(), 40);
     QVERIFY(page->property("examRowText").toString().startsWith("Exam on "));
@@ -551,15 +566,18 @@ class TstAccountFlows : public QObject {
     srv->signUpAndConfirm("leaving@example.com", "correct horse");
     QCoro::waitFor(client->signInWithPassword("leaving@example.com", "correct horse"));
     QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
-    Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {}, Nav::ResultHandler());
+    Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {},
+                          Nav::ResultHandler());
     QVERIFY2(pageShown("settingsScreen"), "settingsScreen not shown");
     QTRY_VERIFY(!findOn("settingsScreen", "versionLine")->property("text").toString().isEmpty());
-    QCOMPARE(findOn("settingsScreen", "versionLine")->property("text").toString(), "CORVANE 1.0.1 (7)");
+    QCOMPARE(findOn("settingsScreen", "versionLine")->property("text").toString(),
+             "CORVANE 1.0.1 (7)");
     shot("20-settings");
     click(findOn("settingsScreen", "deleteCard"));
     QVERIFY2(pageShown("accountDeletionScreen"), "accountDeletionScreen not shown");
     shot("21-account-deletion");
-    Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {}, Nav::ResultHandler());
+    Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {},
+                          Nav::ResultHandler());
     QTRY_COMPARE(Nav::instance()->openPages(), 3);
     QTRY_VERIFY(settled());
     // The version line fills in once known.
@@ -579,7 +597,8 @@ class TstAccountFlows : public QObject {
     srv->signUpAndConfirm(email, "correct horse");
     QCoro::waitFor(client->signInWithPassword(QString::fromStdString(email), "correct horse"));
     QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
-    Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {}, Nav::ResultHandler());
+    Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {},
+                          Nav::ResultHandler());
     QVERIFY2(pageShown("settingsScreen"), "settingsScreen not shown");
     click(findOn("settingsScreen", "deleteCard"));
     QVERIFY2(pageShown("accountDeletionScreen"), "accountDeletionScreen not shown");
@@ -597,7 +616,9 @@ class TstAccountFlows : public QObject {
 
     cutNetwork(true);
     click(button);
-    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString("The account could not be deleted. Please try again."), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "),
+                              QString("The account could not be deleted. Please try again."),
+                              kWait);
     cutNetwork(false);
     QTRY_VERIFY(button->isEnabled());
     QCOMPARE(button->property("text").toString(), "Delete my account");

@@ -1,9 +1,9 @@
 // The auth-action wrapper: busy flag, message mapping, and silence for a page closed meanwhile.
-#include <QtTest>
+#include <backend_client/backend_client.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
-#include <backend_client/backend_client.h>
+#include <QtTest>
 #include <stdexcept>
 
 #include "features/common/toast.h"
@@ -21,13 +21,20 @@ accounts::AuthAction actionWith(Outcome outcome, std::function<void()> midway = 
     co_await QCoro::sleepFor(5ms);
     if (midway) midway();
     switch (outcome) {
-      case Outcome::Ok: co_return;
-      case Outcome::Auth: throw backend::AuthError(400, "invalid_credentials", "Invalid login credentials");
-      case Outcome::AuthNoCode: throw backend::AuthError(0, "", "Failed to send the request");
-      case Outcome::Connection: throw backend::ConnectionError("Connection refused");
-      case Outcome::Data: throw backend::DataError(500, "XX000", "boom");
-      case Outcome::Function: throw backend::FunctionError(500, QJsonValue());
-      case Outcome::Other: throw std::runtime_error("unexpected");
+      case Outcome::Ok:
+        co_return;
+      case Outcome::Auth:
+        throw backend::AuthError(400, "invalid_credentials", "Invalid login credentials");
+      case Outcome::AuthNoCode:
+        throw backend::AuthError(0, "", "Failed to send the request");
+      case Outcome::Connection:
+        throw backend::ConnectionError("Connection refused");
+      case Outcome::Data:
+        throw backend::DataError(500, "XX000", "boom");
+      case Outcome::Function:
+        throw backend::FunctionError(500, QJsonValue());
+      case Outcome::Other:
+        throw std::runtime_error("unexpected");
     }
   };
 }
@@ -45,10 +52,10 @@ class TstAuthGuard : public QObject {
     QTest::addColumn<QString>("message");
     const QString fixed = accounts::texts::kConnection;
     QTest::addRow("completed") << Outcome::Ok << true << "";
-    QTest::addRow("auth error shows its own text") << Outcome::Auth << false
-                                                   << "Invalid login credentials";
-    QTest::addRow("auth error without code") << Outcome::AuthNoCode << false
-                                             << "Failed to send the request";
+    QTest::addRow("auth error shows its own text")
+        << Outcome::Auth << false << "Invalid login credentials";
+    QTest::addRow("auth error without code")
+        << Outcome::AuthNoCode << false << "Failed to send the request";
     QTest::addRow("no reply at all") << Outcome::Connection << false << fixed;
     QTest::addRow("data error") << Outcome::Data << false << fixed;
     QTest::addRow("function error") << Outcome::Function << false << fixed;

@@ -42,10 +42,16 @@ class TstAuthRules : public QObject {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("problem");
     const QString msg = texts::kEnterEmailAndPassword;
-    QTest::addRow("fine") << " ann@example.org " << "x" << "";
-    QTest::addRow("empty password") << "ann@example.org" << "" << msg;
-    QTest::addRow("bad email") << "ann@example" << "secret-password" << msg;
-    QTest::addRow("space password is not empty") << "ann@example.org" << " " << "";
+    QTest::addRow("fine") << " ann@example.org "
+                          << "x"
+                          << "";
+    QTest::addRow("empty password") << "ann@example.org"
+                                    << "" << msg;
+    QTest::addRow("bad email") << "ann@example"
+                               << "secret-password" << msg;
+    QTest::addRow("space password is not empty") << "ann@example.org"
+                                                 << " "
+                                                 << "";
   }
   void signIn() {
     QFETCH(QString, email);
@@ -63,24 +69,29 @@ class TstAuthRules : public QObject {
     const QString ten = "abcdefghij";
     QTest::addRow("all fine") << "ann@example.org" << ten << ten << true << "";
     QTest::addRow("trimmed email passes") << "  ann@example.org  " << ten << ten << true << "";
-    QTest::addRow("bad email first") << "ann@example" << "short" << "other" << false
-                                     << texts::kEnterValidEmail;
+    QTest::addRow("bad email first") << "ann@example"
+                                     << "short"
+                                     << "other" << false << texts::kEnterValidEmail;
     QTest::addRow("nine characters even when matching")
-        << "ann@example.org" << "abcdefghi" << "abcdefghi" << true << texts::kPasswordTooShort;
-    QTest::addRow("ten spaces pass the length rule")
-        << "ann@example.org" << "          " << "          " << true << "";
+        << "ann@example.org"
+        << "abcdefghi"
+        << "abcdefghi" << true << texts::kPasswordTooShort;
+    QTest::addRow("ten spaces pass the length rule") << "ann@example.org"
+                                                     << "          "
+                                                     << "          " << true << "";
     QTest::addRow("length counts UTF-16 units: five emoji are ten units")
-        << "ann@example.org" << QString::fromUtf8("😀😀😀😀😀") << QString::fromUtf8("😀😀😀😀😀")
-        << true << "";
+        << "ann@example.org" << QString::fromUtf8("😀😀😀😀😀") << QString::fromUtf8("😀😀😀😀😀") << true
+        << "";
     QTest::addRow("four emoji and one letter are nine units")
-        << "ann@example.org" << QString::fromUtf8("😀😀😀😀a") << QString::fromUtf8("😀😀😀😀a")
-        << true << texts::kPasswordTooShort;
-    QTest::addRow("password not trimmed before counting")
-        << "ann@example.org" << " abcdefgh " << " abcdefgh " << true << "";
+        << "ann@example.org" << QString::fromUtf8("😀😀😀😀a") << QString::fromUtf8("😀😀😀😀a") << true
+        << texts::kPasswordTooShort;
+    QTest::addRow("password not trimmed before counting") << "ann@example.org"
+                                                          << " abcdefgh "
+                                                          << " abcdefgh " << true << "";
     QTest::addRow("mismatch") << "ann@example.org" << ten << "abcdefghiJ" << true
                               << texts::kPasswordsDiffer;
-    QTest::addRow("mismatch by trailing space") << "ann@example.org" << ten << ten + " " << true
-                                                << texts::kPasswordsDiffer;
+    QTest::addRow("mismatch by trailing space")
+        << "ann@example.org" << ten << ten + " " << true << texts::kPasswordsDiffer;
     QTest::addRow("box unticked") << "ann@example.org" << ten << ten << false
                                   << texts::kAcceptTerms;
   }
@@ -98,9 +109,13 @@ class TstAuthRules : public QObject {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<QString>("problem");
-    QTest::addRow("fine") << "abcdefghij" << "abcdefghij" << "";
-    QTest::addRow("short wins over mismatch") << "abc" << "xyz" << texts::kPasswordTooShort;
-    QTest::addRow("mismatch") << "abcdefghij" << "abcdefghik" << texts::kPasswordsDiffer;
+    QTest::addRow("fine") << "abcdefghij"
+                          << "abcdefghij"
+                          << "";
+    QTest::addRow("short wins over mismatch") << "abc"
+                                              << "xyz" << texts::kPasswordTooShort;
+    QTest::addRow("mismatch") << "abcdefghij"
+                              << "abcdefghik" << texts::kPasswordsDiffer;
   }
   void newPassword() {
     QFETCH(QString, password);
@@ -127,11 +142,16 @@ class TstAuthRules : public QObject {
   void codeInput_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::addRow("digits") << "123" << "123";
-    QTest::addRow("letters dropped") << "1a2b3c" << "123";
-    QTest::addRow("cut to six") << "12345678" << "123456";
-    QTest::addRow("pasted with spaces") << "123 456" << "123456";
-    QTest::addRow("only letters") << "abc" << "";
+    QTest::addRow("digits") << "123"
+                            << "123";
+    QTest::addRow("letters dropped") << "1a2b3c"
+                                     << "123";
+    QTest::addRow("cut to six") << "12345678"
+                                << "123456";
+    QTest::addRow("pasted with spaces") << "123 456"
+                                        << "123456";
+    QTest::addRow("only letters") << "abc"
+                                  << "";
     QTest::addRow("non-ascii digits dropped") << QString::fromUtf8("١٢٣456") << "456";
   }
   void codeInput() {

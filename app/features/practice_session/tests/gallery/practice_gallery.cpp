@@ -10,13 +10,13 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "../live_backend.h"
 #include "core/theme.h"
 #include "features/common/nav.h"
 #include "features/common/toast.h"
 #include "features/practice_session/practice_controller.h"
 #include "features/question_view/question_presenter.h"
 #include "qbank/install.h"
-#include "../live_backend.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ QQuickItem* stackTop() {
 
 PracticeController* openAndWait(const QVariantMap& props) {
   Nav::instance()->push(Practice::pageUrl(), props, Nav::ResultHandler{});
-  if (!QTest::qWaitFor([] { return stackTop() && stackTop()->objectName() == "practiceSession"; }, 5000))
+  if (!QTest::qWaitFor([] { return stackTop() && stackTop()->objectName() == "practiceSession"; },
+                       5000))
     qFatal("the practice page did not open");
   auto* c = stackTop()->property("controller").value<PracticeController*>();
   if (!QTest::qWaitFor([c] { return c->status() != "loading"; }, 15000)) qWarning("still loading");
@@ -147,12 +148,16 @@ int main(int argc, char** argv) {
     QTcpServer silent;
     silent.listen(QHostAddress::LocalHost);
     const QString slow = QStringLiteral("http://127.0.0.1:%1/slow.png").arg(silent.serverPort());
-    const QVariantMap base{{"subcategory_id", "none"}, {"ref", 12}, {"subject", "Core principles"},
-                           {"stem", "A 54-year-old man has a painful swelling of the right groin."},
-                           {"question", "Which structure is shown?"},
-                           {"options", QStringList{"Femoral nerve", "Femoral artery", "Femoral vein",
-                                                   "Lymph node", "Inguinal ligament"}},
-                           {"talmere", true}, {"under_review", true}};
+    const QVariantMap base{
+        {"subcategory_id", "none"},
+        {"ref", 12},
+        {"subject", "Core principles"},
+        {"stem", "A 54-year-old man has a painful swelling of the right groin."},
+        {"question", "Which structure is shown?"},
+        {"options", QStringList{"Femoral nerve", "Femoral artery", "Femoral vein", "Lymph node",
+                                "Inguinal ligament"}},
+        {"talmere", true},
+        {"under_review", true}};
     QVariantMap loading = base;
     loading.insert("id", "preset-loading");
     loading.insert("image", slow);
@@ -160,11 +165,13 @@ int main(int argc, char** argv) {
     QVariantMap failed = base;
     failed.insert("id", "preset-failed");
     failed.insert("image", "http://127.0.0.1:1/missing.png");
-    openAndWait({{"filter", filter("all", 20)}, {"title", "\u201Cgroin\u201D"},
+    openAndWait({{"filter", filter("all", 20)},
+                 {"title", "\u201Cgroin\u201D"},
                  {"presetQuestions", QVariantList{loading, failed}}});
     shot("08-image-loading");
     closeTop();
-    openAndWait({{"filter", filter("all", 20)}, {"title", "\u201Cgroin\u201D"},
+    openAndWait({{"filter", filter("all", 20)},
+                 {"title", "\u201Cgroin\u201D"},
                  {"presetQuestions", QVariantList{failed}}});
     QTest::qWait(1500);
     shot("09-image-failed");
@@ -176,7 +183,8 @@ int main(int argc, char** argv) {
     c->choose(0);
     c->check();
     waitAnswered(c);
-    QCoro::waitFor(AppState::instance()->bank()->saveNote(c->currentId(), "Remember the borders of the femoral triangle."));
+    QCoro::waitFor(AppState::instance()->bank()->saveNote(
+        c->currentId(), "Remember the borders of the femoral triangle."));
     QMetaObject::invokeMethod(view(), "showNoteSheet", Q_ARG(QVariant, c->currentId()));
     shot("10-note-sheet");
     QTest::keyClick(g_window, Qt::Key_Escape);
