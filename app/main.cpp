@@ -57,5 +57,5 @@ int corvane_app_main(int argc, char** argv) {
   ClientPort port(client);
   // Destroyed after the engine (runQml returns first) and before the port and the client.
   std::unique_ptr<AppState> state(AppState::initialize(port));
-  return runQml(app, "Main.qml");
+  return runQml(app, "shell/Main.qml");
 }

@@ -149,11 +149,14 @@ QVariantList AppState::subcategoriesOf(const QString& categoryId) const {
 
 QCoro::Task<void> AppState::openSession() {
   QPointer<AppState> self(this);
+  // Results of a sign-in that has since ended are dropped: they belong to someone else.
+  const quint64 signIn = signInGeneration_;
+  const auto stale = [&self, signIn] { return !self || self->signInGeneration_ != signIn; };
   error_.reset();  // published only with the outcome
   std::exception_ptr failure;
   try {
     co_await bank_->startSession();
-    if (!self) co_return;
+    if (stale()) co_return;
 
     auto catsTask = bank_->categories();
     auto subsTask = bank_->subcategories();
@@ -162,25 +165,26 @@ QCoro::Task<void> AppState::openSession() {
     auto cats = co_await settle(catsTask, loadFailure);
     auto subs = co_await settle(subsTask, loadFailure);
     auto prof = co_await settle(profileTask, loadFailure);
-    if (!self) co_return;
+    if (stale()) co_return;
     if (loadFailure) std::rethrow_exception(loadFailure);
     categories_ = std::move(*cats);
     subcategories_ = std::move(*subs);
     profile_ = std::move(*prof);
 
     co_await refresh();
-    if (!self) co_return;
+    if (stale()) co_return;
     opened_ = true;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return;
+  if (stale()) co_return;
   if (failure) error_ = openFailureMessage(failure);
   notify();
 }
 
 QCoro::Task<void> AppState::refresh() {
   QPointer<AppState> self(this);
+  const quint64 signIn = signInGeneration_;
   auto analyticsTask = bank_->analytics();
   auto bookmarksTask = bank_->bookmarks();
   auto flaggedTask = bank_->flagged();
@@ -188,7 +192,7 @@ QCoro::Task<void> AppState::refresh() {
   auto a = co_await settle(analyticsTask, failure);
   auto b = co_await settle(bookmarksTask, failure);
   auto f = co_await settle(flaggedTask, failure);
-  if (!self) co_return;
+  if (!self || signInGeneration_ != signIn) co_return;
   if (!failure) {
     analytics_ = std::move(*a);
     bookmarks_ = std::move(*b);
@@ -252,8 +256,9 @@ QCoro::Task<void> AppState::_toggle(QSet<QString> AppState::*set, QString questi
 
 QCoro::Task<void> AppState::reloadProfile() {
   QPointer<AppState> self(this);
+  const quint64 signIn = signInGeneration_;
   Profile p = co_await bank_->profile();
-  if (!self) co_return;
+  if (!self || signInGeneration_ != signIn) co_return;
   profile_ = std::move(p);
   notify();
 }
@@ -262,12 +267,14 @@ QCoro::Task<void> AppState::finishOnboarding(qint64 dailyGoal, std::optional<QDa
                                              std::optional<QString> trainingGrade,
                                              std::optional<QString> displayName) {
   QPointer<AppState> self(this);
+  const quint64 signIn = signInGeneration_;
+  const auto stale = [&self, signIn] { return !self || self->signInGeneration_ != signIn; };
   co_await bank_->saveProfile(displayName, trainingGrade, true);
-  if (!self) co_return;
+  if (stale()) co_return;
   co_await bank_->saveGoals(dailyGoal, examDate, false);
-  if (!self) co_return;
+  if (stale()) co_return;
   Profile p = co_await bank_->profile();
-  if (!self) co_return;
+  if (stale()) co_return;
   profile_ = std::move(p);
   co_await refresh();
 }
@@ -292,6 +299,7 @@ void AppState::_reset() {
   bookmarks_ = {};
   flagged_ = {};
   ++setsGeneration_;
+  ++signInGeneration_;
 }
 
 void AppState::onAuthEvent(backend::AuthEvent event) {

@@ -165,4 +165,6 @@ class AppState : public QObject {
   // Bumped whenever the two sets are replaced (refresh, reset): an undo that finds a newer
   // generation leaves the new sets alone.
   quint64 setsGeneration_ = 0;
+  // Bumped by every sign-out: loads started before it drop their results.
+  quint64 signInGeneration_ = 0;
 };

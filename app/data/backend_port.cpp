@@ -10,6 +10,26 @@ QString ClientPort::userId() const { return client_.userId(); }
 QString ClientPort::email() const { return client_.email(); }
 QCoro::Task<void> ClientPort::signOut() { return client_.signOut(); }
 
+QCoro::Task<bool> ClientPort::signUp(QString email, QString password) {
+  const std::optional<backend::Session> session = co_await client_.signUp(email, password);
+  co_return session.has_value();
+}
+QCoro::Task<void> ClientPort::signInWithPassword(QString email, QString password) {
+  co_await client_.signInWithPassword(email, password);
+}
+QCoro::Task<void> ClientPort::verifyOtp(QString type, QString email, QString code) {
+  co_await client_.verifyOtp(type, email, code);
+}
+QCoro::Task<void> ClientPort::resendSignup(QString email) {
+  return client_.resendSignup(std::move(email));
+}
+QCoro::Task<void> ClientPort::resetPasswordForEmail(QString email) {
+  return client_.resetPasswordForEmail(std::move(email));
+}
+QCoro::Task<void> ClientPort::updatePassword(QString password) {
+  co_await client_.updatePassword(password);
+}
+
 QCoro::Task<QJsonValue> ClientPort::invoke(QString name, QJsonObject body) {
   return client_.invoke(std::move(name), std::move(body));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the app's data layer needs from the backend client: the auth session, sign-out, tables,
-// database functions and function invocation. RemoteBank and AppState talk only to this
-// interface, so their tests can script the backend; the program uses ClientPort.
+// What the app needs from the backend client: the auth session and every auth action, tables,
+// database functions and function invocation. RemoteBank, AppState and the account pages talk
+// only to this interface, so their tests can script the backend; the program uses ClientPort.
 
 #include <backend_client/backend_client.h>
 #include <qcoro/qcorotask.h>
@@ -23,6 +23,16 @@ class BackendPort : public QObject {
   virtual QString userId() const = 0;  // "" when signed out
   virtual QString email() const = 0;   // "" when signed out or without an address
   virtual QCoro::Task<void> signOut() = 0;
+
+  // Auth actions. Failures are the backend client's errors (AuthError, ConnectionError, ...).
+  // signUp is true when the account is signed in at once (no confirmation code needed).
+  virtual QCoro::Task<bool> signUp(QString email, QString password) = 0;
+  virtual QCoro::Task<void> signInWithPassword(QString email, QString password) = 0;
+  // type: "signup" or "recovery".
+  virtual QCoro::Task<void> verifyOtp(QString type, QString email, QString code) = 0;
+  virtual QCoro::Task<void> resendSignup(QString email) = 0;
+  virtual QCoro::Task<void> resetPasswordForEmail(QString email) = 0;
+  virtual QCoro::Task<void> updatePassword(QString password) = 0;
 
   virtual QCoro::Task<QJsonValue> invoke(QString name, QJsonObject body) = 0;
   virtual QCoro::Task<QJsonArray> select(QString table, backend::Query query) = 0;
@@ -50,6 +60,12 @@ class ClientPort : public BackendPort {
   QString userId() const override;
   QString email() const override;
   QCoro::Task<void> signOut() override;
+  QCoro::Task<bool> signUp(QString email, QString password) override;
+  QCoro::Task<void> signInWithPassword(QString email, QString password) override;
+  QCoro::Task<void> verifyOtp(QString type, QString email, QString code) override;
+  QCoro::Task<void> resendSignup(QString email) override;
+  QCoro::Task<void> resetPasswordForEmail(QString email) override;
+  QCoro::Task<void> updatePassword(QString password) override;
   QCoro::Task<QJsonValue> invoke(QString name, QJsonObject body) override;
   QCoro::Task<QJsonArray> select(QString table, backend::Query query) override;
   QCoro::Task<std::optional<QJsonObject>> selectMaybeOne(QString table,

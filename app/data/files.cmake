@@ -1,4 +1,4 @@
-# Service client, records, application state and the root gate's controller.
+# Service client, records and application state.
 list(APPEND APP_SOURCES
   core/sealed_box.h core/sealed_box.cpp
   data/models.h data/models.cpp
@@ -6,6 +6,5 @@ list(APPEND APP_SOURCES
   data/backend_port.h data/backend_port.cpp
   data/bank.h data/bank.cpp
   data/app_state.h data/app_state.cpp
-  data/gate_controller.h data/gate_controller.cpp
   data/sync_wait.h)
 list(APPEND APP_LIBS backend_client)

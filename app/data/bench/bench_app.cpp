@@ -4,6 +4,9 @@
 //   start → first frame   process start until the window has drawn its first frame with the gate
 //   start → session open  process start until AppState has opened the service session and loaded
 //                         the user's data (what the gate's splash screen waits for)
+//   start → home shell    process start until the first frame showing the home shell of a
+//                         signed-in, onboarded user
+//   resident at home      the process's resident memory once the home shell is shown
 //   answer round trip     RemoteBank::answer as the practice page sees it: request sent → opened
 //                         reply parsed (min / median / max of N)
 //
@@ -19,6 +22,7 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +48,14 @@ double sinceProcessStart() {
   clock_gettime(CLOCK_BOOTTIME, &now);
   const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
   return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+double residentMb() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return -1;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  if (fields.size() < 2) return -1;
+  return fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 void print(const char* name, double ms) { std::printf("%-26s %9.1f ms\n", name, ms); }
@@ -89,6 +101,11 @@ int main(int argc, char** argv) {
   syncWait(client.initialize());
   syncWait(client.signInWithPassword(QStringLiteral("bench@example.com"),
                                      QStringLiteral("correct horse battery")));
+  // An onboarded user: the gate goes from the splash screen straight to the home shell.
+  syncWait(client.update(QStringLiteral("profiles"),
+                         QJsonObject{{"display_name", "Bench User"},
+                                     {"onboarded_at", "2026-01-01T00:00:00Z"}},
+                         backend::Query().eq(QStringLiteral("id"), client.userId())));
   const double excludedMs = setupMs + double(setup2.nsecsElapsed()) / 1e6;
 
   // From here on: what the app's entry point does after its backend client is ready.
@@ -97,6 +114,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<AppState> state(AppState::initialize(port));
   double firstFrame = -1;
   double opened = -1;
+  double homeFrame = -1;
+  double homeResidentMb = -1;
+  QQuickWindow* shown = nullptr;
   QObject::connect(state.get(), &AppState::changed, &app, [&] {
     if (opened < 0 && state->opened()) opened = sinceProcessStart() - excludedMs;
     if (state->hasError()) {
@@ -115,22 +135,29 @@ int main(int argc, char** argv) {
                        QCoreApplication::exit(1);
                        return;
                      }
+                     shown = window;
                      QObject::connect(
                          window, &QQuickWindow::frameSwapped, &app,
-                         [&] {
+                         [&, window] {
                            if (firstFrame < 0) firstFrame = sinceProcessStart() - excludedMs;
+                           if (homeFrame < 0 && window->findChild<QQuickItem*>("dashboard")) {
+                             homeFrame = sinceProcessStart() - excludedMs;
+                             homeResidentMb = residentMb();
+                           }
                          },
                          Qt::QueuedConnection);
                    });
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/Main.qml")));
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/shell/Main.qml")));
   if (engine.rootObjects().isEmpty()) return 1;
 
   QElapsedTimer wait;
   wait.start();
-  while ((firstFrame < 0 || opened < 0) && wait.elapsed() < 30000)
+  while ((firstFrame < 0 || opened < 0 || homeFrame < 0) && wait.elapsed() < 30000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  if (firstFrame < 0 || opened < 0) {
-    std::fprintf(stderr, "bench-app: the gate did not reach an open session within 30 s\n");
+    if (shown && opened >= 0 && homeFrame < 0) shown->update();
+  }
+  if (firstFrame < 0 || opened < 0 || homeFrame < 0) {
+    std::fprintf(stderr, "bench-app: the gate did not reach the home shell within 30 s\n");
     return 1;
   }
 
@@ -151,6 +178,8 @@ int main(int argc, char** argv) {
 
   print("start -> first frame", firstFrame);
   print("start -> session open", opened);
+  print("start -> home shell", homeFrame);
+  std::printf("%-26s %9.1f MB\n", "resident at home shell", homeResidentMb);
   print("answer round trip min", times.first());
   print("answer round trip median", times[times.size() / 2]);
   print("answer round trip max", times.last());

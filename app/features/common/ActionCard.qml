@@ -20,6 +20,19 @@ Item {
     signal tapped()
 
     implicitWidth: 320
+    // A row that does something is a button for the keyboard and for screen readers.
+    activeFocusOnTab: tappable
+    Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
+    Accessible.name: subtitle !== "" ? title + ", " + subtitle : title
+    Accessible.focusable: tappable
+    Accessible.onPressAction: if (tappable) root.tapped()
+    Keys.onPressed: event => {
+        if (!tappable) return;
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            root.tapped();
+            event.accepted = true;
+        }
+    }
     implicitHeight: card.height + 8
 
     onTrailingChanged: {
@@ -36,8 +49,8 @@ Item {
         height: Math.max(72, row.implicitHeight + 16)
         color: Brand.white
         radius: Brand.cardRadius
-        border.width: 1
-        border.color: Brand.cardOutline
+        border.width: root.activeFocus ? 2 : 1
+        border.color: root.activeFocus ? Brand.maroon : Brand.cardOutline
 
         Rectangle {
             anchors.fill: parent

@@ -11,7 +11,7 @@ ToolBar {
 
     property string title
     // A back arrow that closes the page; on by default for pushed pages.
-    property bool showBack: Nav.openPages > 0
+    property bool showBack: Router.depth > 0
     default property alias actions: actionRow.data
 
     signal backClicked()
@@ -20,7 +20,7 @@ ToolBar {
     Material.elevation: 0
     Material.foreground: Brand.lightGold
     background: Rectangle { color: Brand.maroon }
-    onBackClicked: Nav.back()
+    onBackClicked: Router.back()
 
     RowLayout {
         anchors.fill: parent

@@ -13,6 +13,18 @@ Item {
 
     implicitWidth: 320
     implicitHeight: card.height + 8
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: expanded ? body : ""
+    Accessible.focusable: true
+    Accessible.onPressAction: root.expanded = !root.expanded
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            root.expanded = !root.expanded;
+            event.accepted = true;
+        }
+    }
 
     Rectangle {
         id: card
@@ -20,8 +32,8 @@ Item {
         height: column.implicitHeight
         color: Brand.white
         radius: Brand.cardRadius
-        border.width: 1
-        border.color: Brand.cardOutline
+        border.width: root.activeFocus ? 2 : 1
+        border.color: root.activeFocus ? Brand.maroon : Brand.cardOutline
         clip: true
 
         Column {

@@ -2,15 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Corvane
 
-// The bar that shows the message queued in Toast, at the bottom of the window.
+// The bar that shows the message queued in Toast, at the bottom of the window, above every page,
+// sheet and dialog (the window puts it in the popup layer). It takes no clicks: whatever lies
+// under it stays usable.
 Item {
     id: root
 
     anchors.left: parent.left
     anchors.right: parent.right
     anchors.bottom: parent.bottom
+    anchors.bottomMargin: Toast.bottomInset
     height: bar.height + 24
-    z: 1000
+    z: 1000000
     visible: bar.opacity > 0
 
     Rectangle {
@@ -36,10 +39,8 @@ Item {
             wrapMode: Text.WordWrap
             font.pixelSize: 14
             color: "#F5EFF7"
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: Toast.dismiss()
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
     }
 }

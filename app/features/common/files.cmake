@@ -2,7 +2,6 @@
 list(APPEND APP_SOURCES
   features/common/formatters.h features/common/formatters.cpp
   features/common/view_rules.h features/common/view_rules.cpp
-  features/common/nav.h features/common/nav.cpp
   features/common/toast.h features/common/toast.cpp
   features/common/links.h features/common/links.cpp)
 list(APPEND APP_QML

@@ -25,6 +25,8 @@ class Toast : public QObject {
   // How long a message stays, and the pause between two (ms). Tests shorten them.
   Q_PROPERTY(int duration READ duration WRITE setDuration NOTIFY timingChanged)
   Q_PROPERTY(int gap READ gap WRITE setGap NOTIFY timingChanged)
+  // How far above the window's bottom edge messages sit (the home shell's bottom bar).
+  Q_PROPERTY(int bottomInset READ bottomInset WRITE setBottomInset NOTIFY bottomInsetChanged)
 
  public:
   static Toast* instance();
@@ -44,10 +46,17 @@ class Toast : public QObject {
   void setDuration(int ms);
   int gap() const { return _gap; }
   void setGap(int ms);
+  int bottomInset() const { return _bottomInset; }
+  void setBottomInset(int px) {
+    if (px == _bottomInset) return;
+    _bottomInset = px;
+    emit bottomInsetChanged();
+  }
 
  signals:
   void changed();
   void timingChanged();
+  void bottomInsetChanged();
 
  private:
   Toast();
@@ -58,6 +67,7 @@ class Toast : public QObject {
   QString _message;
   bool _showing = false;
   int _duration = 4000;
+  int _bottomInset = 0;
   int _gap = 250;
   QTimer _hold;   // while a message is on screen
   QTimer _pause;  // between two messages

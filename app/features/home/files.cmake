@@ -1,2 +1,8 @@
-# The home page: for now a simple start page with the study shortcuts that exist.
-list(APPEND APP_QML features/home/HomeShell.qml)
+# The dashboard (Home tab) and the Me page.
+list(APPEND APP_SOURCES
+  features/home/home_rules.h features/home/home_rules.cpp
+  features/home/home_controller.h features/home/home_controller.cpp)
+list(APPEND APP_QML
+  features/home/Dashboard.qml
+  features/home/MePage.qml
+  features/home/PullToRefresh.qml)

@@ -213,7 +213,7 @@ Page {
                 text: "Done"
                 onClicked: {
                     summary.close();
-                    Nav.pop();
+                    Router.close();
                 }
             }
         }

@@ -10,10 +10,10 @@
 #include "data/app_state.h"
 #include "data/bank.h"
 #include "data/bank_exception.h"
-#include "features/common/nav.h"
 #include "features/common/toast.h"
 #include "features/practice_session/practice_rules.h"
 #include "features/question_view/question_rules.h"
+#include "shell/router.h"
 
 Q_LOGGING_CATEGORY(lcPractice, "corvane.practice")
 
@@ -359,30 +359,27 @@ Practice* Practice::create(QQmlEngine*, QJSEngine*) {
   return instance();
 }
 
-QUrl Practice::pageUrl() {
-  return QUrl(QStringLiteral("qrc:/qt/qml/Corvane/features/practice_session/PracticeSession.qml"));
-}
-
 void Practice::openPractice(const QVariant& filter, const QString& title,
                             const QJSValue& onClosed) {
-  Nav::instance()->push(
-      pageUrl(), {{"filter", QVariant::fromValue(filterFrom(filter))}, {"title", title}}, onClosed);
+  Router::instance()->push(Router::Practice,
+                           {{"filter", QVariant::fromValue(filterFrom(filter))}, {"title", title}},
+                           onClosed);
 }
 
 void Practice::openPreset(const QVariantList& questions, const QString& title,
                           const QJSValue& onClosed) {
   PracticeFilter all;  // "all", 20, nothing else set
-  Nav::instance()->push(
-      pageUrl(),
+  Router::instance()->push(
+      Router::Practice,
       {{"filter", QVariant::fromValue(all)}, {"title", title}, {"presetQuestions", questions}},
       onClosed);
 }
 
 void openPractice(const PracticeFilter& filter, const QString& title,
                   std::function<void()> onClosed) {
-  Nav::instance()->push(Practice::pageUrl(),
-                        {{"filter", QVariant::fromValue(filter)}, {"title", title}},
-                        [done = std::move(onClosed)](const QVariant&) {
-                          if (done) done();
-                        });
+  Router::instance()->push(Router::Practice,
+                           {{"filter", QVariant::fromValue(filter)}, {"title", title}},
+                           Router::ResultHandler([done = std::move(onClosed)](const QVariant&) {
+                             if (done) done();
+                           }));
 }

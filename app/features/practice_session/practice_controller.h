@@ -175,13 +175,9 @@ class Practice : public QObject {
   QML_ELEMENT
   QML_SINGLETON
 
-  Q_PROPERTY(QUrl pageUrl READ pageUrl CONSTANT)
-
  public:
   static Practice* instance();
   static Practice* create(QQmlEngine*, QJSEngine*);
-
-  static QUrl pageUrl();
 
   // Pushes a practice page for the filter (a PracticeFilter or a map) with the title;
   // `onClosed` runs when that page has closed.

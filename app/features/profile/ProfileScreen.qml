@@ -15,7 +15,7 @@ ScrollPage {
 
     ProfileController {
         id: ctl
-        onSaved: Nav.pop()
+        onSaved: Router.close()
     }
 
     BrandTextField {

@@ -1,5 +1,6 @@
 # Onboarding, the profile page and their shared goal controls.
 list(APPEND APP_SOURCES
+  features/profile/pages.cpp
   features/profile/profile_texts.h
   features/profile/goals_rules.h features/profile/goals_rules.cpp
   features/profile/goals_editor.h features/profile/goals_editor.cpp

@@ -19,7 +19,7 @@ ScrollPage {
         Layout.topMargin: 8
         icon: "gavel"
         title: "Terms and disclaimer"
-        onTapped: Nav.push(Qt.resolvedUrl("../legal/LegalScreen.qml"))
+        onTapped: Router.push(Router.Terms)
     }
     ActionCard {
         objectName: "privacyCard"
@@ -27,7 +27,7 @@ ScrollPage {
         icon: "privacy_tip"
         iconOutlined: true
         title: "Privacy policy"
-        onTapped: Nav.push(Qt.resolvedUrl("../privacy/PrivacyScreen.qml"))
+        onTapped: Router.push(Router.Privacy)
     }
     ActionCard {
         objectName: "signOutCard"
@@ -44,7 +44,7 @@ ScrollPage {
         title: "Delete account"
         subtitle: "Removes your account and all your data"
         iconBackground: "#FDECEC"
-        onTapped: Nav.push(Qt.resolvedUrl("AccountDeletionScreen.qml"))
+        onTapped: Router.push(Router.AccountDeletion)
     }
     BuildNumber {}
 }

@@ -5,7 +5,6 @@
 
 #include "data/app_state.h"
 #include "features/common/toast.h"
-#include "features/sign_in/account_services.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcSettings, "corvane.settings")
@@ -18,7 +17,6 @@ void SettingsController::signOut() { _signOut(); }
 
 QCoro::Task<void> SettingsController::_signOut() {
   AppState* app = AppState::instance();
-  accounts::popToRoot();
   try {
     co_await app->signOut();
   } catch (const std::exception& e) {
@@ -63,7 +61,6 @@ QCoro::Task<void> AccountDeletionController::_delete() {
     co_await app->bank()->deleteAccount();
     deleted = true;
     if (!self) co_return;
-    accounts::popToRoot();
     co_await app->signOut();
   } catch (const std::exception& e) {
     // Once the account is gone the page has been closed: a late sign-out failure must not

@@ -12,8 +12,7 @@ Text {
     linkColor: Brand.maroon
     textFormat: Text.StyledText
     text: "By continuing you accept the <a href=\"terms\">terms of use</a> and <a href=\"privacy\">privacy policy</a>"
-    onLinkActivated: link => Nav.push(link === "terms" ? Qt.resolvedUrl("../legal/LegalScreen.qml")
-                                                       : Qt.resolvedUrl("../privacy/PrivacyScreen.qml"))
+    onLinkActivated: link => Router.push(link === "terms" ? Router.Terms : Router.Privacy)
 
     HoverHandler {
         cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor

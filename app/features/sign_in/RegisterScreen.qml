@@ -22,11 +22,8 @@ AuthFrame {
         confirmation: confirmField.text
         accepted: acceptBox.checkState === Qt.Checked
         // The code page takes this page's place, so "back" from it returns to sign-in.
-        onCodeNeeded: email => {
-            Nav.pop();
-            Nav.push(Qt.resolvedUrl("VerifyEmailScreen.qml"), { email: email });
-        }
-        onSignedUp: Nav.pop()
+        onCodeNeeded: email => Router.replace(Router.Code, { email: email })
+        onSignedUp: Router.close()
     }
 
     ByContinuing {}
@@ -76,8 +73,7 @@ AuthFrame {
             linkColor: Brand.maroon
             textFormat: Text.StyledText
             text: "I accept the <a href=\"terms\">terms of use</a> and have read the <a href=\"privacy\">privacy policy</a>"
-            onLinkActivated: link => Nav.push(link === "terms" ? Qt.resolvedUrl("../legal/LegalScreen.qml")
-                                                               : Qt.resolvedUrl("../privacy/PrivacyScreen.qml"))
+            onLinkActivated: link => Router.push(link === "terms" ? Router.Terms : Router.Privacy)
             HoverHandler {
                 cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
             }

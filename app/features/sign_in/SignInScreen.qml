@@ -17,7 +17,7 @@ AuthFrame {
         id: ctl
         email: emailField.text
         password: passwordField.text
-        onCodeNeeded: email => Nav.push(Qt.resolvedUrl("VerifyEmailScreen.qml"), { email: email })
+        onCodeNeeded: email => Router.push(Router.Code, { email: email })
     }
 
     BrandTextField {
@@ -44,7 +44,7 @@ AuthFrame {
         Layout.topMargin: -8
         kind: "text"
         text: "Forgot password?"
-        onClicked: Nav.push(Qt.resolvedUrl("PasswordRecoveryScreen.qml"), { email: ctl.trimmedEmail })
+        onClicked: Router.push(Router.Recovery, { email: ctl.trimmedEmail })
     }
     BrandButton {
         objectName: "signInButton"
@@ -58,7 +58,7 @@ AuthFrame {
         Layout.fillWidth: true
         kind: "outlined"
         text: "Create an account"
-        onClicked: Nav.push(Qt.resolvedUrl("RegisterScreen.qml"))
+        onClicked: Router.push(Router.Register)
     }
     ByContinuing { Layout.topMargin: 8 }
     BuildNumber {}

@@ -1,5 +1,6 @@
 # Sign-in, registration, code entry, password recovery and the new-password page.
 list(APPEND APP_SOURCES
+  features/sign_in/pages.cpp
   features/sign_in/auth_rules.h features/sign_in/auth_rules.cpp
   features/sign_in/auth_guard.h features/sign_in/auth_guard.cpp
   features/sign_in/account_services.h features/sign_in/account_services.cpp

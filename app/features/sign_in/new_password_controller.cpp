@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "data/app_state.h"
+#include "data/backend_port.h"
 #include "features/common/toast.h"
 #include "features/sign_in/account_services.h"
 #include "features/sign_in/auth_guard.h"
@@ -46,7 +47,7 @@ QCoro::Task<void> NewPasswordController::_save() {
   QPointer<NewPasswordController> self(this);
   const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
   const accounts::AuthAction action = [p]() -> QCoro::Task<void> {
-    co_await accounts::authClient().updatePassword(p);
+    co_await accounts::authPort().updatePassword(p);
   };
   const bool ok = co_await accounts::guard(this, busy, action);
   if (!ok || !self) co_return;

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "data/app_state.h"
+#include "data/backend_port.h"
 #include "features/common/toast.h"
 #include "features/sign_in/account_services.h"
 #include "features/sign_in/auth_guard.h"
@@ -56,15 +57,14 @@ QCoro::Task<void> PasswordRecoveryController::_send() {
 
 QCoro::Task<void> PasswordRecoveryController::_request() {
   const QString email = _email.trimmed();
-  co_await accounts::authClient().resetPasswordForEmail(email);
+  co_await accounts::authPort().resetPasswordForEmail(email);
 }
 
 QCoro::Task<void> PasswordRecoveryController::onVerify(QString code) {
   // Taken before the wait; the page may close meanwhile.
   const QString email = _email.trimmed();
   AppState* app = AppState::instance();
-  backend::Client& client = accounts::authClient();
+  BackendPort& client = accounts::authPort();
   co_await client.verifyOtp(QStringLiteral("recovery"), email, code);
   app->startRecovery();
-  accounts::popToRoot();
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "data/backend_port.h"
 #include "features/common/toast.h"
 #include "features/sign_in/account_services.h"
 #include "features/sign_in/auth_guard.h"
@@ -60,14 +61,14 @@ QCoro::Task<void> RegisterController::_create() {
   const QString e = _emailText.trimmed();
   const QString p = _password;
   QPointer<RegisterController> self(this);
-  auto reply = std::make_shared<std::optional<backend::Session>>();
+  auto signedIn = std::make_shared<bool>(false);
   const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
-  const accounts::AuthAction action = [e, p, reply]() -> QCoro::Task<void> {
-    *reply = co_await accounts::authClient().signUp(e, p);
+  const accounts::AuthAction action = [e, p, signedIn]() -> QCoro::Task<void> {
+    *signedIn = co_await accounts::authPort().signUp(e, p);
   };
   const bool ok = co_await accounts::guard(this, busy, action);
   if (!ok || !self) co_return;
-  if (reply->has_value()) {
+  if (*signedIn) {
     emit self->signedUp();
   } else {
     emit self->codeNeeded(e);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "data/backend_port.h"
 #include "features/common/toast.h"
 #include "features/sign_in/account_services.h"
 #include "features/sign_in/auth_guard.h"
@@ -48,7 +49,7 @@ QCoro::Task<void> SignInController::_email() {
   auto needsCode = std::make_shared<bool>(false);
   const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
   const accounts::AuthAction action = [e, p, needsCode]() -> QCoro::Task<void> {
-    backend::Client& client = accounts::authClient();
+    BackendPort& client = accounts::authPort();
     try {
       co_await client.signInWithPassword(e, p);
     } catch (const backend::AuthError& error) {

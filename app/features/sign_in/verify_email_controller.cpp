@@ -2,6 +2,7 @@
 
 #include <backend_client/backend_client.h>
 
+#include "data/backend_port.h"
 #include "features/sign_in/account_services.h"
 
 VerifyEmailController::VerifyEmailController(QObject* parent) : CodeActions(parent) {}
@@ -20,12 +21,11 @@ QString VerifyEmailController::subtitle() const {
 QCoro::Task<void> VerifyEmailController::onVerify(QString code) {
   // Everything this needs is taken before the wait; the page may close meanwhile.
   const QString email = _email;
-  backend::Client& client = accounts::authClient();
+  BackendPort& client = accounts::authPort();
   co_await client.verifyOtp(QStringLiteral("signup"), email, code);
-  accounts::popToRoot();
 }
 
 QCoro::Task<void> VerifyEmailController::onResend() {
   const QString email = _email;
-  co_await accounts::authClient().resendSignup(email);
+  co_await accounts::authPort().resendSignup(email);
 }

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
       &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
       [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
   if (page == u"main") {
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/shell/Main.qml")));
   } else if (page == u"not-configured") {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/NotConfigured.qml")));
   } else {

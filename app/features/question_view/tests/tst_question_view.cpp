@@ -10,10 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../../practice_session/tests/live_backend.h"
 #include "features/common/toast.h"
 #include "features/question_view/question_presenter.h"
 #include "features/question_view/sheets.h"
+#include "live_backend.h"
 
 namespace {
 

@@ -16,9 +16,8 @@
 #include "core/theme.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
-#include "features/common/nav.h"
+#include "shell/router.h"
 #include "features/common/toast.h"
-#include "features/sign_in/account_services.h"
 #include "features/sign_in/auth_rules.h"
 
 using corvane::backend::testing::TestServer;
@@ -147,9 +146,9 @@ class TstAccountFlows : public QObject {
 
   void signOutNow() {
     if (client->currentSession()) QCoro::waitFor(AppState::instance()->signOut());
-    accounts::popToRoot();
+    Router::instance()->popToRoot();
     QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
-    QCOMPARE(Nav::instance()->openPages(), 0);
+    QCOMPARE(Router::instance()->depth(), 0);
     toasts->seen.clear();
   }
 
@@ -190,7 +189,7 @@ class TstAccountFlows : public QObject {
 
     engine = new QQmlApplicationEngine(this);
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/Main.qml")));
+    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/shell/Main.qml")));
     QVERIFY(!engine->rootObjects().isEmpty());
     window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
     QVERIFY(window);
@@ -228,7 +227,7 @@ class TstAccountFlows : public QObject {
     // The code page takes the register page's place.
     QVERIFY2(pageShown("verifyEmailScreen"), "verifyEmailScreen not shown");
     QVERIFY(!find("registerScreen"));
-    QCOMPARE(Nav::instance()->openPages(), 1);
+    QCOMPARE(Router::instance()->depth(), 1);
     QVERIFY(find("verifyEmailScreen")->property("subtitle").toString().contains(email));
     const QString code = QString::fromStdString(srv->latestCode(email.toStdString()));
     QCOMPARE(code.size(), 6);
@@ -245,7 +244,7 @@ class TstAccountFlows : public QObject {
 
     // The gate moves on by itself: splash, then onboarding for a new profile.
     QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
-    QCOMPARE(Nav::instance()->openPages(), 0);
+    QCOMPARE(Router::instance()->depth(), 0);
     QObject* onboarding = controllerOf("onboardingScreen");
     shot("05-onboarding-0");
     click(findOn("onboardingScreen", "mainButton"));
@@ -296,7 +295,7 @@ class TstAccountFlows : public QObject {
     setText(findOn("signInScreen", "passwordField"), "correct horse");
     click(findOn("signInScreen", "signInButton"));
     QVERIFY2(pageShown("verifyEmailScreen"), "verifyEmailScreen not shown");
-    QCOMPARE(Nav::instance()->openPages(), 1);
+    QCOMPARE(Router::instance()->depth(), 1);
     QCOMPARE(srv->mailCount(email.toStdString()), 2);
     QVERIFY2(toasts->seen.isEmpty(), qPrintable(toasts->seen.join(" | ")));
     const QString code = QString::fromStdString(srv->latestCode(email.toStdString()));
@@ -335,7 +334,7 @@ class TstAccountFlows : public QObject {
     typeInto(field, fresh);
     click(findOn("verifyEmailScreen", "continueButton"));
     QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
-    QCOMPARE(Nav::instance()->openPages(), 0);
+    QCOMPARE(Router::instance()->depth(), 0);
   }
 
   void signInValidation_data() {
@@ -354,7 +353,7 @@ class TstAccountFlows : public QObject {
     click(findOn("signInScreen", "signInButton"));
     QTRY_COMPARE(toasts->seen.join(" | "), QString(accounts::texts::kEnterEmailAndPassword));
     QVERIFY(!controllerOf("signInScreen")->property("busy").toBool());
-    QCOMPARE(Nav::instance()->openPages(), 0);
+    QCOMPARE(Router::instance()->depth(), 0);
   }
 
   // A wrong password: the service's message on the sign-in page, which stays as it was.
@@ -435,7 +434,7 @@ class TstAccountFlows : public QObject {
     shot("12-new-password");
     QVERIFY(AppState::instance()->recovering());
     QVERIFY(client->currentSession());
-    QCOMPARE(Nav::instance()->openPages(), 0);
+    QCOMPARE(Router::instance()->depth(), 0);
 
     setText(findOn("newPasswordScreen", "passwordField"), "new password");
     setText(findOn("newPasswordScreen", "confirmField"), "new passwore");
@@ -527,7 +526,7 @@ class TstAccountFlows : public QObject {
              exam.toString(Qt::ISODate));
 
     // The profile page opens on the stored values.
-    Nav::instance()->push(accounts::pageUrl("profile/ProfileScreen.qml"), {}, Nav::ResultHandler());
+    Router::instance()->push(Router::Profile, {}, Router::ResultHandler());
     QVERIFY2(pageShown("profileScreen"), "profileScreen not shown");
     QObject* page = controllerOf("profileScreen");
     QCOMPARE(findOn("profileScreen", "nameField")->property("text").toString(), "Ann Lee");
@@ -549,7 +548,7 @@ class TstAccountFlows : public QObject {
     shot("17-profile-no-date");
     click(findOn("profileScreen", "saveButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!find("profileScreen"), kWait);
-    QCOMPARE(Nav::instance()->openPages(), 0);
+    QCOMPARE(Router::instance()->depth(), 0);
     const auto after = srv->call("GET", "/rest/v1/profiles?select=display_name,training_grade",
                                  std::nullopt, token().toStdString());
     QCOMPARE(after.json[0]["display_name"].get<std::string>(), "");
@@ -566,8 +565,7 @@ class TstAccountFlows : public QObject {
     srv->signUpAndConfirm("leaving@example.com", "correct horse");
     QCoro::waitFor(client->signInWithPassword("leaving@example.com", "correct horse"));
     QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
-    Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {},
-                          Nav::ResultHandler());
+    Router::instance()->push(Router::Settings, {}, Router::ResultHandler());
     QVERIFY2(pageShown("settingsScreen"), "settingsScreen not shown");
     QTRY_VERIFY(!findOn("settingsScreen", "versionLine")->property("text").toString().isEmpty());
     QCOMPARE(findOn("settingsScreen", "versionLine")->property("text").toString(),
@@ -576,15 +574,14 @@ class TstAccountFlows : public QObject {
     click(findOn("settingsScreen", "deleteCard"));
     QVERIFY2(pageShown("accountDeletionScreen"), "accountDeletionScreen not shown");
     shot("21-account-deletion");
-    Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {},
-                          Nav::ResultHandler());
-    QTRY_COMPARE(Nav::instance()->openPages(), 3);
+    Router::instance()->push(Router::Settings, {}, Router::ResultHandler());
+    QTRY_COMPARE(Router::instance()->depth(), 3);
     QTRY_VERIFY(settled());
     // The version line fills in once known.
     QTRY_VERIFY(findIn(find("settingsScreen"), "signOutCard"));
     click(findOn("settingsScreen", "signOutCard"));
     QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
-    QTRY_COMPARE(Nav::instance()->openPages(), 0);
+    QTRY_COMPARE(Router::instance()->depth(), 0);
     QTRY_COMPARE(stack()->property("depth").toInt(), 1);
     QVERIFY(!client->currentSession());
     QVERIFY(toasts->seen.isEmpty());
@@ -597,8 +594,7 @@ class TstAccountFlows : public QObject {
     srv->signUpAndConfirm(email, "correct horse");
     QCoro::waitFor(client->signInWithPassword(QString::fromStdString(email), "correct horse"));
     QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
-    Nav::instance()->push(accounts::pageUrl("settings/SettingsScreen.qml"), {},
-                          Nav::ResultHandler());
+    Router::instance()->push(Router::Settings, {}, Router::ResultHandler());
     QVERIFY2(pageShown("settingsScreen"), "settingsScreen not shown");
     click(findOn("settingsScreen", "deleteCard"));
     QVERIFY2(pageShown("accountDeletionScreen"), "accountDeletionScreen not shown");
@@ -628,7 +624,7 @@ class TstAccountFlows : public QObject {
     toasts->seen.clear();
     click(button);
     QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
-    QTRY_COMPARE(Nav::instance()->openPages(), 0);
+    QTRY_COMPARE(Router::instance()->depth(), 0);
     QVERIFY(!client->currentSession());
     QVERIFY(toasts->seen.isEmpty());
     srv->clock().advanceS(61);

@@ -18,21 +18,10 @@ ApplicationWindow {
     Material.foreground: Brand.ink
     color: Brand.cream
 
-    property var _open: []
-
-    Connections {
-        target: Nav
-        function onPushRequested(page, properties, id) {
-            const item = stack.push(page, properties, StackView.Immediate);
-            window._open = window._open.concat([{ item: item, id: id }]);
-        }
-        function onPopRequested(result) { if (stack.depth > 1) stack.pop(StackView.Immediate); }
-        function onBackRequested() { if (stack.depth > 1) stack.pop(StackView.Immediate); }
-    }
-
-    StackView {
+    RouterStack {
         id: stack
         objectName: "stack"
+        animated: false
         anchors.fill: parent
         initialItem: Page { background: Rectangle { color: Brand.cream } }
     }

@@ -10,13 +10,13 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "../live_backend.h"
 #include "core/theme.h"
-#include "features/common/nav.h"
 #include "features/common/toast.h"
 #include "features/practice_session/practice_controller.h"
 #include "features/question_view/question_presenter.h"
+#include "live_backend.h"
 #include "qbank/install.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ QQuickItem* stackTop() {
 }
 
 PracticeController* openAndWait(const QVariantMap& props) {
-  Nav::instance()->push(Practice::pageUrl(), props, Nav::ResultHandler{});
+  Router::instance()->push(Router::Practice, props, Router::ResultHandler{});
   if (!QTest::qWaitFor([] { return stackTop() && stackTop()->objectName() == "practiceSession"; },
                        5000))
     qFatal("the practice page did not open");

@@ -49,6 +49,22 @@ class RecordingPort : public BackendPort {
   QString userId() const override { return inner_.userId(); }
   QString email() const override { return inner_.email(); }
   QCoro::Task<void> signOut() override { co_await inner_.signOut(); }
+  QCoro::Task<bool> signUp(QString email, QString password) override {
+    co_return co_await inner_.signUp(email, password);
+  }
+  QCoro::Task<void> signInWithPassword(QString email, QString password) override {
+    co_await inner_.signInWithPassword(email, password);
+  }
+  QCoro::Task<void> verifyOtp(QString type, QString email, QString code) override {
+    co_await inner_.verifyOtp(type, email, code);
+  }
+  QCoro::Task<void> resendSignup(QString email) override { co_await inner_.resendSignup(email); }
+  QCoro::Task<void> resetPasswordForEmail(QString email) override {
+    co_await inner_.resetPasswordForEmail(email);
+  }
+  QCoro::Task<void> updatePassword(QString password) override {
+    co_await inner_.updatePassword(password);
+  }
 
   QCoro::Task<QJsonValue> invoke(QString name, QJsonObject body) override {
     requests << body;

@@ -1,17 +1,18 @@
-#include "data/gate_controller.h"
+#include "shell/gate_controller.h"
 
-#include <QFile>
 #include <QTimer>
 
 #include "data/app_state.h"
 
 // Built by QML: the first build waits for componentComplete, when `window` is known.
-GateController::GateController(QObject* parent) : QObject(parent), state_(AppState::instance()) {
+GateController::GateController(QObject* parent)
+    : QObject(parent), state_(AppState::instance()), router_(Router::instance()) {
   attach();
 }
 
 // Built from C++ there is no completion step: the first build happens now.
-GateController::GateController(AppState* state, QObject* parent) : QObject(parent), state_(state) {
+GateController::GateController(AppState* state, Router* router, QObject* parent)
+    : QObject(parent), state_(state), router_(router) {
   attach();
   complete_ = true;
   evaluate();
@@ -32,34 +33,14 @@ void GateController::setWindow(QQuickWindow* window) {
   emit windowChanged();
 }
 
-QString GateController::screenNameFor(const QString& route) {
-  if (route == QLatin1String("signIn")) return QStringLiteral("SignInScreen");
-  if (route == QLatin1String("newPassword")) return QStringLiteral("NewPasswordScreen");
-  if (route == QLatin1String("onboarding")) return QStringLiteral("OnboardingScreen");
-  if (route == QLatin1String("home")) return QStringLiteral("HomeShell");
-  if (route == QLatin1String("splash")) return QStringLiteral("SplashScreen");
-  return QString();
-}
-
-QString GateController::screenPathFor(const QString& route) {
-  if (route == QLatin1String("signIn")) return QStringLiteral("features/sign_in/SignInScreen.qml");
-  if (route == QLatin1String("newPassword"))
-    return QStringLiteral("features/sign_in/NewPasswordScreen.qml");
-  if (route == QLatin1String("onboarding"))
-    return QStringLiteral("features/profile/OnboardingScreen.qml");
-  if (route == QLatin1String("home")) return QStringLiteral("features/home/HomeShell.qml");
-  return QString();
+bool GateController::hasScreen() const {
+  return route_ != QLatin1String("splash") && route_ != QLatin1String("error") && !route_.isEmpty();
 }
 
 QUrl GateController::screenUrl() const {
-  const QString path = screenPathFor(route_);
-  if (path.isEmpty()) return {};
-  const QString resource = QStringLiteral(":/qt/qml/Corvane/") + path;
-  if (!QFile::exists(resource)) return {};
-  return QUrl(QStringLiteral("qrc") + resource);
+  if (!hasScreen()) return {};
+  return Router::instance()->pageUrl(destination_);
 }
-
-QString GateController::screenName() const { return screenNameFor(route_); }
 
 void GateController::evaluate() {
   if (!state_ || !complete_) return;
@@ -87,7 +68,15 @@ void GateController::evaluate() {
   const QString message = state_->errorText();
   // The error text can change while the route stays "error" (a new failed attempt).
   if (next != route_ || message != errorMessage_) {
+    const bool screenChanged = next != route_;
     route_ = next;
+    if (next == QLatin1String("signIn")) destination_ = Router::SignIn;
+    if (next == QLatin1String("newPassword")) destination_ = Router::NewPassword;
+    if (next == QLatin1String("onboarding")) destination_ = Router::Onboarding;
+    if (next == QLatin1String("home")) destination_ = Router::Home;
+    // Pages belong to the screen they were opened from: a sign-in, sign-out or recovery
+    // leaves none of them behind.
+    if (screenChanged && router_) router_->popToRoot();
     errorMessage_ = message;
     emit routeChanged();
   }
@@ -115,6 +104,9 @@ QCoro::Task<void> GateController::runOpenSession() {
   if (!self) co_return;
   scheduled_ = false;
   emit scheduledChanged();
+  // An attempt dropped because its sign-in ended publishes nothing: look again, so the user
+  // signed in meanwhile gets a session of their own.
+  evaluate();
 }
 
 // "Try again" counts as the gate's own attempt: otherwise the notification that the new

@@ -15,8 +15,8 @@
 #include "data/backend_port.h"
 
 struct PortCall {
-  QString kind;  // invoke, select, selectMaybeOne, insert, upsert, update, remove, rpc
-  QString name;  // function, table or database function
+  QString kind;  // auth, invoke, select, selectMaybeOne, insert, upsert, update, remove, rpc
+  QString name;  // auth action, function, table or database function
   QJsonObject body;
   QString query;  // the encoded query string, for table operations
   QString onConflict;
@@ -37,6 +37,10 @@ class ScriptedPort : public BackendPort {
   bool failSignOut = false;
 
   void emitAuth(backend::AuthEvent e) { emit authEvent(e); }
+  void signIn() {
+    session = true;
+    emit authEvent(backend::AuthEvent::SignedIn);
+  }
 
   QList<PortCall> callsOf(const QString& kind) const {
     QList<PortCall> out;
@@ -54,6 +58,45 @@ class ScriptedPort : public BackendPort {
     session = false;
     emit authEvent(backend::AuthEvent::SignedOut);
     co_return;
+  }
+
+  // Auth actions are recorded as kind "auth" with the action as name; the handler's reply to
+  // "signUp" is true when the account is signed in at once. A successful sign-in or code check
+  // signs the port in and sends the signed-in event, as the real client does.
+  QCoro::Task<bool> signUp(QString email, QString password) override {
+    PortCall call = makeCall("auth", QStringLiteral("signUp"),
+                             {{"email", email}, {"password", password}}, {}, {});
+    const QJsonValue v = co_await respond(std::move(call));
+    if (v.toBool()) signIn();
+    co_return v.toBool();
+  }
+  QCoro::Task<void> signInWithPassword(QString email, QString password) override {
+    PortCall call = makeCall("auth", QStringLiteral("signInWithPassword"),
+                             {{"email", email}, {"password", password}}, {}, {});
+    co_await respond(std::move(call));
+    signIn();
+  }
+  QCoro::Task<void> verifyOtp(QString type, QString email, QString code) override {
+    PortCall call = makeCall("auth", QStringLiteral("verifyOtp"),
+                             {{"type", type}, {"email", email}, {"code", code}}, {}, {});
+    co_await respond(std::move(call));
+    session = true;
+    emit authEvent(type == QLatin1String("recovery") ? backend::AuthEvent::PasswordRecovery
+                                                     : backend::AuthEvent::SignedIn);
+  }
+  QCoro::Task<void> resendSignup(QString email) override {
+    PortCall call = makeCall("auth", QStringLiteral("resendSignup"), {{"email", email}}, {}, {});
+    co_await respond(std::move(call));
+  }
+  QCoro::Task<void> resetPasswordForEmail(QString email) override {
+    PortCall call =
+        makeCall("auth", QStringLiteral("resetPasswordForEmail"), {{"email", email}}, {}, {});
+    co_await respond(std::move(call));
+  }
+  QCoro::Task<void> updatePassword(QString password) override {
+    PortCall call =
+        makeCall("auth", QStringLiteral("updatePassword"), {{"password", password}}, {}, {});
+    co_await respond(std::move(call));
   }
 
   QCoro::Task<QJsonValue> invoke(QString name, QJsonObject body) override {

@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Corvane
 
-// The root router: shows the top-level screen that GateController picks. Every other page is
-// pushed on top of it. A screen changes only when the route changes, so notifications that
-// keep the route (e.g. new figures) leave the home shell and its tabs alive.
+// The root of the page stack: shows the top-level screen that GateController picks. Every other
+// page is opened on top of it through the Router. A screen changes only when the route
+// changes, so notifications that keep the route (e.g. new figures) leave the home shell and its
+// tabs alive.
 Page {
     id: gate
 
@@ -32,7 +33,7 @@ Page {
         SplashScreen {}
     }
 
-    // The real screen, loaded by its file so that the gate works before and after it is built.
+    // The destination's registered page.
     Component {
         id: realScreen
         Loader {
@@ -40,7 +41,7 @@ Page {
         }
     }
 
-    // Stands for a screen that is not built yet; names it.
+    // A destination without a registered page (a build without that feature): names it.
     Component {
         id: placeholder
         Page {
@@ -48,7 +49,7 @@ Page {
             background: Rectangle { color: Brand.cream }
             Label {
                 anchors.centerIn: parent
-                text: controller.screenName
+                text: controller.route
                 font.pixelSize: 22
                 color: Brand.ink
             }

@@ -4,7 +4,8 @@
 // session and AppState, in this order: no auth session → sign-in; password recovery → new
 // password; (not opened, no error, nothing scheduled → schedule one openSession to run after the
 // next frame has been drawn); not opened → splash; not onboarded → onboarding; opened → home;
-// an error → the start-up error page. It re-evaluates on every AppState notification.
+// an error → the start-up error page. It re-evaluates on every AppState notification. When the
+// top-level screen changes, every page opened above the old one closes.
 
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +16,8 @@
 #include <QUrl>
 #include <QtQmlIntegration>
 
+#include "shell/router.h"
+
 class AppState;
 
 class GateController : public QObject, public QQmlParserStatus {
@@ -23,10 +26,12 @@ class GateController : public QObject, public QQmlParserStatus {
   Q_INTERFACES(QQmlParserStatus)
   // "signIn", "newPassword", "splash", "onboarding", "home" or "error".
   Q_PROPERTY(QString route READ route NOTIFY routeChanged)
-  // The QML file of the route's screen, or an empty URL while that screen is not built yet
-  // (the gate then shows a placeholder page naming it). Empty for "splash" and "error".
+  // The destination whose page the gate shows (sign-in, new password, onboarding, home); only
+  // meaningful while hasScreen.
+  Q_PROPERTY(Router::Destination destination READ destination NOTIFY routeChanged)
+  Q_PROPERTY(bool hasScreen READ hasScreen NOTIFY routeChanged)
+  // The registered page of the destination (empty when none is registered: the gate names it).
   Q_PROPERTY(QUrl screenUrl READ screenUrl NOTIFY routeChanged)
-  Q_PROPERTY(QString screenName READ screenName NOTIFY routeChanged)
   Q_PROPERTY(bool scheduled READ scheduled NOTIFY scheduledChanged)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY routeChanged)
   // The window whose next frame the scheduled openSession waits for; none: the next event loop
@@ -35,12 +40,13 @@ class GateController : public QObject, public QQmlParserStatus {
 
  public:
   explicit GateController(QObject* parent = nullptr);
-  // Tests and tools pass their own AppState; QML uses the process-wide one.
-  explicit GateController(AppState* state, QObject* parent = nullptr);
+  // Tests and tools pass their own AppState and router; QML uses the process-wide ones.
+  explicit GateController(AppState* state, Router* router = nullptr, QObject* parent = nullptr);
 
   QString route() const { return route_; }
+  Router::Destination destination() const { return destination_; }
+  bool hasScreen() const;
   QUrl screenUrl() const;
-  QString screenName() const;
   bool scheduled() const { return scheduled_; }
   QString errorMessage() const { return errorMessage_; }
   QQuickWindow* window() const { return window_; }
@@ -51,10 +57,6 @@ class GateController : public QObject, public QQmlParserStatus {
   // The error page's buttons.
   Q_INVOKABLE void retry();
   Q_INVOKABLE void signOut();
-
-  // Screen file names by route, as they sit in the module (for tests and the placeholder text).
-  static QString screenNameFor(const QString& route);
-  static QString screenPathFor(const QString& route);
 
   void classBegin() override {}
   void componentComplete() override;
@@ -70,8 +72,10 @@ class GateController : public QObject, public QQmlParserStatus {
   QCoro::Task<void> runOpenSession();
 
   QPointer<AppState> state_;
+  QPointer<Router> router_;
   QPointer<QQuickWindow> window_;
   QString route_;
+  Router::Destination destination_ = Router::SignIn;
   QString errorMessage_;  // as of the latest build: a new attempt clears AppState's at once
   bool scheduled_ = false;
   bool complete_ = false;

@@ -4,8 +4,9 @@
 #include <QTest>
 
 #include "data/app_state.h"
-#include "data/gate_controller.h"
 #include "scripted_port.h"
+#include "shell/gate_controller.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -135,13 +136,89 @@ class TestGate : public QObject {
     QCOMPARE(f.sessionCalls(), 2);
   }
 
-  void screensByRoute() {
-    QCOMPARE(GateController::screenNameFor("signIn"), QString("SignInScreen"));
-    QCOMPARE(GateController::screenPathFor("newPassword"),
-             QString("features/sign_in/NewPasswordScreen.qml"));
-    QCOMPARE(GateController::screenPathFor("onboarding"),
-             QString("features/profile/OnboardingScreen.qml"));
-    QCOMPARE(GateController::screenPathFor("home"), QString("features/home/HomeShell.qml"));
+  void destinationsByRoute() {
+    Fixture f;
+    GateController gate(&f.state, Router::instance());
+    QVERIFY(!gate.hasScreen());  // the splash screen is the gate's own
+    QTRY_COMPARE(gate.route(), QString("home"));
+    QVERIFY(gate.hasScreen());
+    QCOMPARE(gate.destination(), Router::Home);
+    QCOMPARE(gate.screenUrl(), Router::instance()->pageUrl(Router::Home));
+    f.port.emitAuth(backend::AuthEvent::PasswordRecovery);
+    QCOMPARE(gate.destination(), Router::NewPassword);
+    QVERIFY(gate.screenUrl().toString().endsWith("NewPasswordScreen.qml"));
+    f.state.endRecovery();
+    f.port.session = false;
+    f.port.emitAuth(backend::AuthEvent::SignedOut);
+    QCOMPARE(gate.destination(), Router::SignIn);
+    QVERIFY(gate.screenUrl().toString().endsWith("SignInScreen.qml"));
+  }
+
+  // Sign-out from three pages deep: the pages close and only the sign-in screen is left.
+  void signOutFromDeepLeavesOnlySignIn() {
+    Router* router = Router::instance();
+    router->resetForTest();
+    Fixture f;
+    GateController gate(&f.state, router);
+    QTRY_COMPARE(gate.route(), QString("home"));
+    QList<QVariant> results;
+    for (Router::Destination d : {Router::Settings, Router::Profile, Router::Help})
+      router->push(d, {}, [&results](const QVariant& r) { results << r; });
+    QCOMPARE(router->depth(), 3);
+    syncSignOut(f.state);
+    QCOMPARE(gate.route(), QString("signIn"));
+    QCOMPARE(router->depth(), 0);
+    QCOMPARE(results.size(), 3);  // every caller heard its page close
+  }
+
+  // A load started by one sign-in never lands in the next one's state.
+  void lateResultsOfAnEndedSignInAreDropped() {
+    Fixture f;
+    f.port.delayMs = 60;
+    f.tables["selectMaybeOne profiles"] =
+        QJsonObject{{"display_name", "Ann Old"}, {"onboarded_at", "2026-12-01T00:00:00Z"}};
+    GateController gate(&f.state);
+    QCOMPARE(gate.route(), QString("splash"));
+    // Sign out while the first openSession is still waiting for the service.
+    QTRY_VERIFY(!f.port.calls.isEmpty());
+    f.port.session = false;
+    f.port.emitAuth(backend::AuthEvent::SignedOut);
+    QCOMPARE(gate.route(), QString("signIn"));
+    // Someone else signs in before the old replies arrive.
+    f.tables["selectMaybeOne profiles"] =
+        QJsonObject{{"display_name", "Ben New"}, {"onboarded_at", "2026-12-01T00:00:00Z"}};
+    f.port.session = true;
+    f.port.emitAuth(backend::AuthEvent::SignedIn);
+    QTRY_COMPARE_WITH_TIMEOUT(gate.route(), QString("home"), 5000);
+    QCOMPARE(f.state.profile().display_name, QString("Ben New"));
+    QTest::qWait(300);  // whatever the first attempt still had in flight has arrived by now
+    QCOMPARE(f.state.profile().display_name, QString("Ben New"));
+    QVERIFY(f.state.opened());
+  }
+
+  void refreshOfAnEndedSignInIsDropped() {
+    Fixture f;
+    GateController gate(&f.state);
+    QTRY_COMPARE(gate.route(), QString("home"));
+    f.port.delayMs = 50;
+    QSignalSpy notes(&f.state, &AppState::changed);
+    auto refresh = f.state.refresh();
+    f.port.session = false;
+    f.port.emitAuth(backend::AuthEvent::SignedOut);
+    QTest::qWait(200);
+    QVERIFY(!f.state.hasAnalytics());  // the signed-out state stays empty
+    QCOMPARE(notes.size(), 1);         // only the sign-out's own notification
+  }
+
+ private:
+  static void syncSignOut(AppState& state) {
+    bool done = false;
+    auto run = [&state, &done]() -> QCoro::Task<void> {
+      co_await state.signOut();
+      done = true;
+    };
+    auto task = run();
+    QTRY_VERIFY(done);
   }
 };
 

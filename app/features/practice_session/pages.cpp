@@ -1,0 +1,5 @@
+#include "shell/router.h"
+
+static const Router::Registration pages{
+    {Router::Practice, "features/practice_session/PracticeSession.qml"},
+};

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Corvane
+
+// The window: the brand theme, the one page stack (the gate at its root, pages opened through
+// the Router on top) and the message bar above everything, sheets and dialogs included.
+ApplicationWindow {
+    id: window
+
+    width: 1100
+    height: 760
+    minimumWidth: 360
+    minimumHeight: 480
+    visible: true
+    title: "CORVANE"
+
+    Material.theme: Material.Light
+    Material.primary: Brand.maroon
+    Material.accent: Brand.maroon
+    Material.background: Brand.cream
+    Material.foreground: Brand.ink
+    color: Brand.cream
+
+    RouterStack {
+        id: stack
+        objectName: "pageStack"
+        anchors.fill: parent
+        initialItem: Gate {}
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: Router.depth > 0
+        onActivated: Router.back()
+    }
+
+    ToastBar {
+        parent: Overlay.overlay
+    }
+}

@@ -1,0 +1,3 @@
+#include "shell/router.h"
+
+static const Router::Registration pages{{Router::Home, "shell/HomeShell.qml"}};
