@@ -20,7 +20,8 @@ QHash<int, QUrl>& registry() {
 
 }  // namespace
 
-Router::Registration::Registration(std::initializer_list<std::pair<Destination, const char*>> pages) {
+Router::Registration::Registration(
+    std::initializer_list<std::pair<Destination, const char*>> pages) {
   for (const auto& [destination, path] : pages) {
     registry().insert(destination,
                       QUrl(QStringLiteral("qrc:/qt/qml/Corvane/") + QLatin1String(path)));
@@ -40,21 +41,29 @@ Router* Router::create(QQmlEngine*, QJSEngine* engine) {
 
 QUrl Router::pageUrl(Destination destination) const { return registry().value(destination); }
 
+void Router::registerPage(Destination destination, const QUrl& page) {
+  if (page.isEmpty()) {
+    registry().remove(destination);
+  } else {
+    registry().insert(destination, page);
+  }
+}
+
 void PendingResult::resolve(const QVariant& value) {
-  if (value_) return;
-  value_ = value;
-  if (waiter_) {
+  if (state_->value) return;
+  state_->value = value;
+  if (state_->waiter) {
     // Resumed from the event loop, never from inside the router's own bookkeeping.
-    std::coroutine_handle<> waiter = std::exchange(waiter_, {});
+    std::coroutine_handle<> waiter = std::exchange(state_->waiter, {});
     QTimer::singleShot(0, QCoreApplication::instance(), [waiter] { waiter.resume(); });
   }
 }
 
 QCoro::Task<QVariant> Router::open(Destination destination, QVariantMap inputs) {
-  auto pending = std::make_shared<PendingResult>();
-  ResultHandler resolve = [pending](const QVariant& result) { pending->resolve(result); };
+  PendingResult pending;
+  ResultHandler resolve = [pending](const QVariant& result) mutable { pending.resolve(result); };
   push(destination, inputs, std::move(resolve));
-  co_return co_await *pending;
+  co_return co_await pending;
 }
 
 int Router::push(Destination destination, const QVariantMap& inputs, ResultHandler onResult) {
@@ -85,8 +94,7 @@ Router::ResultHandler Router::jsHandler(const QJSValue& onResult) {
     QJSValue callback = onResult;
     const QJSValue arg = engine ? engine->toScriptValue(result) : QJSValue();
     const QJSValue outcome = callback.call({arg});
-    if (outcome.isError())
-      qCWarning(lcRouter) << "result handler failed:" << outcome.toString();
+    if (outcome.isError()) qCWarning(lcRouter) << "result handler failed:" << outcome.toString();
   };
 }
 

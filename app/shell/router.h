@@ -78,12 +78,17 @@ class Router : public QObject {
     Registration(std::initializer_list<std::pair<Destination, const char*>> pages);
   };
 
+  // Sets (or, with an empty URL, removes) the page of a destination; features use Registration.
+  static void registerPage(Destination destination, const QUrl& page);
+
   static Router* instance();
   static Router* create(QQmlEngine*, QJSEngine*);
 
   // The page registered for a destination; empty when none is.
   Q_INVOKABLE QUrl pageUrl(Router::Destination destination) const;
-  Q_INVOKABLE bool has(Router::Destination destination) const { return !pageUrl(destination).isEmpty(); }
+  Q_INVOKABLE bool has(Router::Destination destination) const {
+    return !pageUrl(destination).isEmpty();
+  }
 
   // Opens the destination's page with `inputs` as its initial properties; resolves with its
   // result (an invalid QVariant when it was closed without one or could not be opened).
@@ -143,15 +148,19 @@ class Router : public QObject {
   int next_ = 1;
 };
 
-// A result that arrives later, awaitable once from a coroutine.
+// A result that arrives later, awaitable once from a coroutine. Copies share one state, so the
+// awaiter may be copied by the coroutine machinery.
 class PendingResult {
  public:
   void resolve(const QVariant& value);
-  bool await_ready() const noexcept { return value_.has_value(); }
-  void await_suspend(std::coroutine_handle<> waiter) { waiter_ = waiter; }
-  QVariant await_resume() { return value_.value_or(QVariant()); }
+  bool await_ready() const noexcept { return state_->value.has_value(); }
+  void await_suspend(std::coroutine_handle<> waiter) { state_->waiter = waiter; }
+  QVariant await_resume() { return state_->value.value_or(QVariant()); }
 
  private:
-  std::optional<QVariant> value_;
-  std::coroutine_handle<> waiter_;
+  struct State {
+    std::optional<QVariant> value;
+    std::coroutine_handle<> waiter;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 namespace testing_support {
@@ -61,10 +62,27 @@ inline bool settled(QQuickWindow* window) {
   return QTest::qWaitFor([&] { return find(window, name) && settled(window); }, ms);
 }
 
-// A real mouse click at the item's centre.
+// Scrolls every list the item sits in so that the item is in view, as a user would.
+inline void scrollIntoView(QQuickItem* item) {
+  for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
+    if (!p->inherits("QQuickFlickable")) continue;
+    auto* content = p->property("contentItem").value<QQuickItem*>();
+    if (!content) continue;
+    const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+    const qreal top = p->property("contentY").toReal();
+    const qreal view = p->height();
+    if (r.top() < top || r.bottom() > top + view) {
+      const qreal maxY = std::max<qreal>(0, p->property("contentHeight").toReal() - view);
+      p->setProperty("contentY", std::clamp<qreal>(r.center().y() - view / 2, 0, maxY));
+    }
+  }
+}
+
+// A real mouse click at the item's centre (scrolled into view first).
 inline void click(QQuickWindow* window, QQuickItem* item) {
   QVERIFY(item);
   QVERIFY(QTest::qWaitFor([&] { return settled(window); }, kWait));
+  scrollIntoView(item);
   QVERIFY2(item->isEnabled(), qPrintable(item->objectName() + " is disabled"));
   const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());

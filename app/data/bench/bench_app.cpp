@@ -21,8 +21,8 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
@@ -102,10 +102,10 @@ int main(int argc, char** argv) {
   syncWait(client.signInWithPassword(QStringLiteral("bench@example.com"),
                                      QStringLiteral("correct horse battery")));
   // An onboarded user: the gate goes from the splash screen straight to the home shell.
-  syncWait(client.update(QStringLiteral("profiles"),
-                         QJsonObject{{"display_name", "Bench User"},
-                                     {"onboarded_at", "2026-01-01T00:00:00Z"}},
-                         backend::Query().eq(QStringLiteral("id"), client.userId())));
+  syncWait(client.update(
+      QStringLiteral("profiles"),
+      QJsonObject{{"display_name", "Bench User"}, {"onboarded_at", "2026-01-01T00:00:00Z"}},
+      backend::Query().eq(QStringLiteral("id"), client.userId())));
   const double excludedMs = setupMs + double(setup2.nsecsElapsed()) / 1e6;
 
   // From here on: what the app's entry point does after its backend client is ready.

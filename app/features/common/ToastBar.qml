@@ -14,6 +14,8 @@ Item {
     anchors.bottomMargin: Toast.bottomInset
     height: bar.height + 24
     z: 1000000
+    // Never a target for the mouse: clicks go to whatever is under the message.
+    enabled: false
     visible: bar.opacity > 0
 
     Rectangle {
@@ -40,7 +42,7 @@ Item {
             font.pixelSize: 14
             color: "#F5EFF7"
             Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
+            Accessible.name: Toast.message
         }
     }
 }

@@ -7,8 +7,7 @@
 
 HomeController::HomeController(QObject* parent) : HomeController(AppState::instance(), parent) {}
 
-HomeController::HomeController(AppState* state, QObject* parent)
-    : QObject(parent), state_(state) {
+HomeController::HomeController(AppState* state, QObject* parent) : QObject(parent), state_(state) {
   if (state_) connect(state_, &AppState::changed, this, &HomeController::changed);
 }
 
@@ -55,17 +54,17 @@ QString HomeController::streakText() const {
 
 QString HomeController::questionsDone() const {
   const Analytics* a = analyticsOf(state_);
-  return fmtInt(a ? std::optional<qint64>(a->unique_attempted) : std::nullopt);
+  return fmt::fmtInt(a ? std::optional<qint64>(a->unique_attempted) : std::nullopt);
 }
 
 QString HomeController::accuracy() const {
   const Analytics* a = analyticsOf(state_);
-  return fmtPct(a ? a->accuracy : std::nullopt);
+  return fmt::fmtPct(a ? a->accuracy : std::nullopt);
 }
 
 QString HomeController::completion() const {
   const Analytics* a = analyticsOf(state_);
-  return fmtPct(a ? std::optional<double>(a->completion()) : std::nullopt);
+  return fmt::fmtPct(a ? std::optional<double>(a->completion()) : std::nullopt);
 }
 
 qint64 HomeController::due() const {
@@ -79,7 +78,8 @@ QVariantList HomeController::weakCards() const {
   const Analytics* a = analyticsOf(state_);
   QVariantList out;
   if (!a) return out;
-  for (const home::WeakCard& c : home::weakCards(a->weak, state_->subcategories(), a->subcategories))
+  for (const home::WeakCard& c :
+       home::weakCards(a->weak, state_->subcategories(), a->subcategories))
     out << QVariantMap{{"id", c.id}, {"name", c.name}, {"subtitle", c.subtitle}};
   return out;
 }

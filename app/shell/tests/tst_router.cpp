@@ -107,9 +107,13 @@ class TestRouter : public QObject {
 
   void anUnregisteredDestinationResolvesAtOnce() {
     // A build without a feature: the caller is not left waiting.
+    const QUrl help = router->pageUrl(Router::Help);
+    Router::registerPage(Router::Help, QUrl());
+    const auto restore = qScopeGuard([help] { Router::registerPage(Router::Help, help); });
+    QVERIFY(!router->has(Router::Help));
     std::optional<QVariant> got;
     auto caller = [this, &got]() -> QCoro::Task<void> {
-      got = co_await router->open(Router::Destination(999), {});
+      got = co_await router->open(Router::Help, {});
     };
     auto task = caller();
     QTRY_VERIFY(got.has_value());
@@ -164,8 +168,10 @@ class TestRouter : public QObject {
   void popToRootFromDeep() {
     View view(router);
     QStringList order;
-    router->push(Router::Settings, {}, [&](const QVariant& r) { order << "settings:" + r.toString(); });
-    router->push(Router::AccountDeletion, {}, [&](const QVariant& r) { order << "deletion:" + r.toString(); });
+    router->push(Router::Settings, {},
+                 [&](const QVariant& r) { order << "settings:" + r.toString(); });
+    router->push(Router::AccountDeletion, {},
+                 [&](const QVariant& r) { order << "deletion:" + r.toString(); });
     router->push(Router::Terms, {}, [&](const QVariant& r) { order << "terms:" + r.toString(); });
     QSignalSpy depth(router, &Router::depthChanged);
     router->popToRoot();

@@ -19,19 +19,18 @@ namespace {
 
 QJsonObject heavyAnalytics() {
   const QString examDay = QDate::currentDate().addDays(1).toString(Qt::ISODate);
-  return QJsonObject{
-      {"totals", QJsonObject{{"available", 2000},
-                             {"unique_attempted", 1234},
-                             {"accuracy", 0.6789},
-                             {"attempts", 3000}}},
-      {"subcategories",
-       QJsonArray{QJsonObject{{"id", "s1"}, {"accuracy", 0.314}, {"available", 10}},
-                  QJsonObject{{"id", "s3"}, {"available", 10}}}},
-      {"weak", QJsonArray{"s1", "gone", "s3", "s2"}},
-      {"streak", QJsonObject{{"current", 12}, {"longest", 20}}},
-      {"today", QJsonObject{{"answered", 45}}},
-      {"revision", QJsonObject{{"due_now", 1}}},
-      {"goals", QJsonObject{{"daily_questions", 30}, {"exam_date", examDay}}}};
+  return QJsonObject{{"totals", QJsonObject{{"available", 2000},
+                                            {"unique_attempted", 1234},
+                                            {"accuracy", 0.6789},
+                                            {"attempts", 3000}}},
+                     {"subcategories",
+                      QJsonArray{QJsonObject{{"id", "s1"}, {"accuracy", 0.314}, {"available", 10}},
+                                 QJsonObject{{"id", "s3"}, {"available", 10}}}},
+                     {"weak", QJsonArray{"s1", "gone", "s3", "s2"}},
+                     {"streak", QJsonObject{{"current", 12}, {"longest", 20}}},
+                     {"today", QJsonObject{{"answered", 45}}},
+                     {"revision", QJsonObject{{"due_now", 1}}},
+                     {"goals", QJsonObject{{"daily_questions", 30}, {"exam_date", examDay}}}};
 }
 
 }  // namespace
@@ -89,8 +88,7 @@ class TestHomePages : public QObject {
             QJsonObject{{"id", "s3"}, {"category_id", "c1"}, {"name", "Chest trauma"}},
             QJsonObject{{"id", "s4"}, {"category_id", "c1"}, {"name", "Shock"}}};
       if (c.kind == "selectMaybeOne" && c.name == "profiles")
-        return QJsonObject{{"display_name", displayName},
-                           {"onboarded_at", "2026-12-01T00:00:00Z"}};
+        return QJsonObject{{"display_name", displayName}, {"onboarded_at", "2026-12-01T00:00:00Z"}};
       if (c.kind == "rpc" && c.name == "my_analytics") {
         if (analytics.isNull()) throw backend::ConnectionError("down");
         return analytics;
@@ -122,7 +120,8 @@ class TestHomePages : public QObject {
     analytics = heavyAnalytics();
     start();
     QTRY_COMPARE(textOf("examLine"), QString("1 day to your exam"));
-    QCOMPARE(find(window, "goalMeter")->property("label").toString(), QString("45 of 30 questions"));
+    QCOMPARE(find(window, "goalMeter")->property("label").toString(),
+             QString("45 of 30 questions"));
     QCOMPARE(find(window, "goalMeter")->property("trailing").toString(), QString("Done"));
     QCOMPARE(textOf("streakPill"), QString("12-day streak"));
     QCOMPARE(find(window, "tileDone")->property("value").toString(), QString("1,234"));
@@ -199,6 +198,7 @@ class TestHomePages : public QObject {
     start();
     window->resize(width, 800);
     QTRY_COMPARE(find(window, "homeShell")->width(), qreal(width));
+    QTRY_COMPARE(window->contentItem()->height(), 800.0);
     QCOMPARE(find(window, "navigationRail") != nullptr, rail);
     QCOMPARE(find(window, "navigationBar") != nullptr, !rail);
     for (int tab = 0; tab < 5; ++tab) {
@@ -234,7 +234,9 @@ class TestHomePages : public QObject {
     // Drawn above the sheet: the bar's layer sits over every popup.
     QQuickItem* layer = bar->parentItem();
     QVERIFY(layer);
-    auto* sheetItem = sheet->property("popupItem").value<QQuickItem*>();
+    auto* content = sheet->property("contentItem").value<QQuickItem*>();
+    QVERIFY(content);
+    QQuickItem* sheetItem = content->parentItem();
     QVERIFY(sheetItem);
     QVERIFY(layer->z() > sheetItem->z());
     QCOMPARE(layer->parentItem(), sheetItem->parentItem());
@@ -247,7 +249,23 @@ class TestHomePages : public QObject {
     QQuickItem* under = itemTakingClicksAt(window, barRect.center());
     for (QQuickItem* i = under; i; i = i->parentItem()) QVERIFY(i != layer);
     QMetaObject::invokeMethod(sheet, "close");
+    QTRY_VERIFY(!sheet->property("visible").toBool());
     delete sheet;
+
+    // A real click where the message is reaches the page under it.
+    QQmlComponent catcherComponent(engine.get());
+    catcherComponent.setData(R"(
+      import QtQuick
+      MouseArea { anchors.fill: parent; z: 100; property int clicks: 0; onClicked: clicks++ }
+    )",
+                             QUrl());
+    QObject* catcher = catcherComponent.createWithInitialProperties(
+        {{"parent", QVariant::fromValue(window->contentItem())}});
+    QVERIFY2(catcher, qPrintable(catcherComponent.errorString()));
+    QVERIFY(bar->opacity() > 0.99);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, barRect.center().toPoint());
+    QTRY_COMPARE(catcher->property("clicks").toInt(), 1);
+    delete catcher;
     Toast::instance()->clear();
     stop();
   }

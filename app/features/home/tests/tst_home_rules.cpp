@@ -13,11 +13,16 @@ class TestHomeRules : public QObject {
   void greeting_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::addRow("two words") << "Ann Baker" << "Welcome back, Ann";
-    QTest::addRow("one word") << "Ann" << "Welcome back, Ann";
-    QTest::addRow("empty") << "" << "Welcome back";
-    QTest::addRow("leading space") << " Ann" << "Welcome back";
-    QTest::addRow("accented") << "Zoë Ang" << "Welcome back, Zoë";
+    QTest::addRow("two words") << "Ann Baker"
+                               << "Welcome back, Ann";
+    QTest::addRow("one word") << "Ann"
+                              << "Welcome back, Ann";
+    QTest::addRow("empty") << ""
+                           << "Welcome back";
+    QTest::addRow("leading space") << " Ann"
+                                   << "Welcome back";
+    QTest::addRow("accented") << "Zoë Ang"
+                              << "Welcome back, Zoë";
   }
   void greeting() {
     QFETCH(QString, name);
@@ -45,10 +50,14 @@ class TestHomeRules : public QObject {
     QTest::addColumn<int>("goal");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("trailing");
-    QTest::addRow("none yet") << 0 << 30 << "0 of 30 questions" << "";
-    QTest::addRow("one short") << 29 << 30 << "29 of 30 questions" << "";
-    QTest::addRow("reached") << 30 << 30 << "30 of 30 questions" << "Done";
-    QTest::addRow("beyond") << 45 << 30 << "45 of 30 questions" << "Done";
+    QTest::addRow("none yet") << 0 << 30 << "0 of 30 questions"
+                              << "";
+    QTest::addRow("one short") << 29 << 30 << "29 of 30 questions"
+                               << "";
+    QTest::addRow("reached") << 30 << 30 << "30 of 30 questions"
+                             << "Done";
+    QTest::addRow("beyond") << 45 << 30 << "45 of 30 questions"
+                            << "Done";
   }
   void goal() {
     QFETCH(int, answered);
@@ -101,11 +110,21 @@ class TestHomeRules : public QObject {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<bool>("talmere");
     QTest::addColumn<QVariant>("images");
-    QTest::addRow("quick") << "quick" << "Quick 20" << "all" << false << QVariant();
-    QTest::addRow("unseen") << "unseen" << "Not yet seen" << "unseen" << false << QVariant();
-    QTest::addRow("talmere") << "talmere" << "TALMERE high yield" << "all" << true << QVariant();
-    QTest::addRow("images") << "images" << "Image questions" << "all" << false << QVariant(true);
-    QTest::addRow("revision") << "revision" << "Revision" << "revision" << false << QVariant();
+    QTest::addRow("quick") << "quick"
+                           << "Quick 20"
+                           << "all" << false << QVariant();
+    QTest::addRow("unseen") << "unseen"
+                            << "Not yet seen"
+                            << "unseen" << false << QVariant();
+    QTest::addRow("talmere") << "talmere"
+                             << "TALMERE high yield"
+                             << "all" << true << QVariant();
+    QTest::addRow("images") << "images"
+                            << "Image questions"
+                            << "all" << false << QVariant(true);
+    QTest::addRow("revision") << "revision"
+                              << "Revision"
+                              << "revision" << false << QVariant();
   }
   void studySets() {
     QFETCH(QString, key);
@@ -139,12 +158,18 @@ class TestHomeRules : public QObject {
     QTest::addColumn<QString>("letter");
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("gradeLabel");
-    QTest::addRow("named") << "ann Baker" << std::optional<QString>() << "ann Baker" << "A"
-                           << "ann@example.com" << "";
-    QTest::addRow("no name") << "" << std::optional<QString>() << "ann@example.com" << "A" << ""
+    QTest::addRow("named") << "ann Baker" << std::optional<QString>() << "ann Baker"
+                           << "A"
+                           << "ann@example.com"
+                           << "";
+    QTest::addRow("no name") << "" << std::optional<QString>() << "ann@example.com"
+                             << "A"
+                             << ""
                              << "";
-    QTest::addRow("unknown grade") << "Ann" << std::optional<QString>("zz") << "Ann" << "A"
-                                   << "ann@example.com" << "";
+    QTest::addRow("unknown grade") << "Ann" << std::optional<QString>("zz") << "Ann"
+                                   << "A"
+                                   << "ann@example.com"
+                                   << "";
   }
   void account() {
     QFETCH(QString, displayName);

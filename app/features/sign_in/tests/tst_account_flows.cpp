@@ -16,9 +16,9 @@
 #include "core/theme.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
-#include "shell/router.h"
 #include "features/common/toast.h"
 #include "features/sign_in/auth_rules.h"
+#include "shell/router.h"
 
 using corvane::backend::testing::TestServer;
 using nlohmann::json;
