@@ -10,6 +10,7 @@ The server validates the bank again when it loads it; this tool exists so that
 content authors see every mistake at once, with a readable location.
 """
 import datetime
+import html
 import json
 import os
 import re
@@ -31,6 +32,51 @@ SUB_RE = re.compile(r"^sub-[a-z0-9-]+$")
 IMAGE_RE = re.compile(r"^[a-z0-9][a-z0-9-]*\.png$")
 PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
 MAX_IMAGE_BYTES = 150 * 1024
+
+
+def normalise(text):
+    """Case, dashes and spacing as a reader would ignore them."""
+    text = re.sub(r"[\u2010-\u2015\u2212]", "-", text.casefold())
+    return " ".join(text.split())
+
+
+_labels = None
+
+
+def diagram_labels(image):
+    """The texts drawn in a diagram, joined in drawing order; None when it is not drawn by
+    draw_images.py."""
+    global _labels
+    if _labels is None:
+        _labels = {}
+        try:
+            sys.path.insert(0, HERE)
+            import draw_images
+        except ImportError:
+            return None
+        finally:
+            sys.path.remove(HERE)
+        for name, draw in draw_images.DIAGRAMS.items():
+            texts = re.findall(r"<text[^>]*>(.*?)</text>", draw().svg())
+            _labels[name] = normalise(" ".join(html.unescape(t) for t in texts))
+    return _labels.get(image)
+
+
+def check_diagram(where, q, report):
+    """A diagram must not give its question's answer away: warns when the keyed option's text
+    stands among the diagram's labels."""
+    options, answer, image = q.get("options"), q.get("answer"), q.get("image")
+    if not isinstance(image, str) or not isinstance(options, list):
+        return
+    if not isinstance(answer, int) or isinstance(answer, bool) or not 0 <= answer < len(options):
+        return
+    key = options[answer]
+    labels = diagram_labels(image)
+    if labels is None or not is_text(key):
+        return
+    if re.search(r"(?<!\w)" + re.escape(normalise(key)) + r"(?!\w)", labels):
+        report.warn(where, f"the keyed option {'ABCDE'[answer]} ({key!r}) is written in the "
+                           f"diagram {image}, which gives the answer away")
 
 
 class Report:
@@ -260,6 +306,7 @@ def check_question(where, q, cat_id, subs, images_dir, report):
                     report.warn(where, f"image {image} is larger than {MAX_IMAGE_BYTES // 1024} KB")
         if "credit" in q and not is_text(credit):
             report.problem(where, '"credit" must be a non-empty text')
+        check_diagram(where, q, report)
 
 
 def main():

@@ -341,7 +341,7 @@ def rule_of_nines():
                      "Each leg  18", "Perineum  1", "Total  100"], size=14, gap=23)
     s.lines(x, 290, ["Small or patchy", "burns: the patient's", "palm with fingers", "≈ 1% TBSA.", "",
                      "Children: use a", "Lund and Browder", "chart (larger head,", "smaller legs)."], size=13, gap=19, fill=MUTED)
-    s.footer("Count partial- and full-thickness burns only; erythema alone is not included.")
+    s.footer("Each region is 9% of the body surface or a multiple of it; the perineum is 1%.")
     return s
 
 
@@ -362,10 +362,8 @@ def parkland_timeline():
         s.text(px(h), y + 28, f"{h} h", size=14, anchor="middle")
     s.text(px(0), y + 52, "time of burn", size=14, anchor="middle", fill=MAROON, weight="bold")
     s.text(px(8), y + 52, "8 h after the burn", size=14, anchor="middle", fill=MAROON, weight="bold")
-    s.rect(60, 350, 680, 110, fill=PALE_GREY, rx=8)
+    s.rect(60, 350, 680, 66, fill=PALE_GREY, rx=8)
     s.lines(76, 376, [
-        "• The clock starts at the time of the burn, not at arrival in hospital: fluid already",
-        "   given counts, and a late start means a faster rate to catch up.",
         "• The formula gives a starting rate only; titrate hourly to urine output",
         "   (adults 0.5 ml/kg/h, children 1 ml/kg/h) to avoid under- and over-resuscitation.",
     ], size=14, gap=22)
@@ -420,7 +418,6 @@ def icp_volume_curve():
     x = 560
     s.rect(x - 10, 70, 240, 340, fill=PALE_GREY, rx=8)
     s.lines(x, 96, ["Skull is rigid:", "brain + blood + CSF", "= constant volume.", "",
-                    "CPP = MAP − ICP", "keep CPP 60–70", "mmHg in severe TBI.", "",
                     "Late signs of raised ICP:", "falling GCS, dilated", "pupil, Cushing's", "response (hyper-", "tension, bradycardia,", "irregular breathing)."],
             size=14, gap=21)
     s.footer("Early in compensation the patient may look well; the steep part of the curve comes suddenly.")
@@ -432,7 +429,6 @@ def haemorrhage_classes():
     head = ["", "Class I", "Class II", "Class III", "Class IV"]
     rows = [
         ("Blood loss (% volume)", "< 15%", "15–30%", "31–40%", "> 40%"),
-        ("Approx. loss, 70 kg", "< 750 ml", "750–1500 ml", "1500–2000 ml", "> 2000 ml"),
         ("Heart rate", "↔", "↔ / ↑", "↑", "↑ / ↑↑"),
         ("Blood pressure", "↔", "↔", "↔ / ↓", "↓"),
         ("Pulse pressure", "↔", "↓", "↓", "↓"),
@@ -507,8 +503,6 @@ def inguinal_canal():
     s.text(200, 332, "superficial ring: just above", size=13, fill=MAROON, weight="bold")
     s.text(200, 348, "the pubic tubercle", size=13, fill=MAROON, weight="bold")
     s.lines(30, 384, [
-        "Indirect hernia: enters the deep ring, lateral to the inferior epigastric vessels.",
-        "Direct hernia: pushes through the posterior wall in Hesselbach's triangle, medial to them.",
         "Inguinal hernias emerge above and medial to the pubic tubercle; femoral hernias below and lateral.",
     ], size=13, gap=22)
     x = 582
@@ -563,7 +557,7 @@ def brachial_plexus():
     s.line(cols["Trunks"] + 20, trunks["Upper"], cols["Trunks"] + 40, 88, stroke=MUTED, sw=1.5)
     s.text(cols["Trunks"] + 44, 86, "suprascapular n.", size=12, fill=MUTED)
     s.text(20, 400, "Long thoracic nerve: C5, C6, C7 roots", size=12, fill=MUTED)
-    s.footer("Upper trunk (C5–6) injury: Erb's palsy. Lower trunk (C8–T1) injury: Klumpke's palsy.")
+    s.footer("From the spine (left) to the arm (right): roots, trunks, divisions, cords and branches.")
     return s
 
 
@@ -595,9 +589,6 @@ def neck_triangles():
     s.text(470, 378, "omohyoid", size=12, fill=GOLD, weight="bold", rotate=7)
     s.circle(*hyoid, 5, fill=INK)
     s.text(hyoid[0] - 10, hyoid[1] + 20, "hyoid", size=12, fill=MUTED, anchor="end")
-    # accessory nerve across the posterior triangle
-    s.line(371, 200, 590, 320, stroke=MAROON, sw=2.5, dash="3 4")
-    s.text(470, 270, "accessory nerve", size=12, fill=MAROON, weight="bold", rotate=28.7)
     # regions
     s.text(215, 192, "submandibular", size=12, weight="bold", anchor="middle")
     s.text(30, 226, "submental", size=12, weight="bold")
@@ -635,8 +626,7 @@ def femoral_sheath():
     s.text(321, 216, "A", size=18, weight="bold", anchor="middle", fill=RED)
     s.text(321, 270, "femoral artery", size=14, anchor="middle", weight="bold")
     s.circle(464, 210, 40, fill=PALE_BLUE, stroke=BLUE, sw=3)
-    s.text(464, 216, "V", size=18, weight="bold", anchor="middle", fill=BLUE)
-    s.text(464, 270, "femoral vein", size=14, anchor="middle", weight="bold")
+    s.text(464, 216, "?", size=18, weight="bold", anchor="middle", fill=BLUE)
     s.rect(560, 175, 96, 70, fill="#ffffff", stroke=MAROON, sw=2.5, rx=10)
     s.circle(608, 210, 12, fill=PALE_ROSE, stroke=MAROON, sw=1.5)
     s.text(608, 270, "femoral canal", size=14, anchor="middle", weight="bold", fill=MAROON)
@@ -644,11 +634,8 @@ def femoral_sheath():
     s.poly([(690, 112), (740, 112), (740, 200)], fill=PALE_ROSE, stroke=INK, sw=1.5)
     s.text(715, 230, "lacunar", size=12, anchor="middle")
     s.text(715, 244, "ligament", size=12, anchor="middle")
-    s.text(400, 360, "Lateral to medial: Nerve, Artery, Vein, Empty space (canal), Lymphatics: \"NAVEL\"", size=15, anchor="middle")
-    s.rect(60, 380, 680, 86, fill=PALE_ROSE, rx=8)
-    s.lines(76, 404, [
-        "Femoral ring: anterior = inguinal ligament; posterior = pectineal ligament;",
-        "medial = lacunar ligament; lateral = femoral vein.",
+    s.rect(60, 380, 680, 42, fill=PALE_ROSE, rx=8)
+    s.lines(76, 406, [
         "The ring is narrow and its medial edge sharp, so femoral hernias often strangulate.",
     ], size=14, gap=22)
     s.footer("Mid-inguinal point (halfway ASIS to pubic symphysis): femoral artery pulse.")
@@ -722,12 +709,8 @@ def oxygen_dissociation():
     s.text(p.px(1.1), p.py(78), "left shift", size=14, fill=BLUE, weight="bold")
     s.text(p.px(6.3), p.py(52), "right shift", size=14, fill=RED, weight="bold")
     x = 590
-    s.rect(x - 10, 60, 215, 170, fill=PALE_ROSE, rx=8)
-    s.lines(x, 84, ["Right shift (O₂ released", "more easily):", "↑ PCO₂, ↑ H⁺ (↓ pH)", "↑ temperature", "↑ 2,3-DPG", "exercise"],
-            size=14, gap=22, fill=INK)
-    s.rect(x - 10, 244, 215, 156, fill=PALE_BLUE, rx=8)
-    s.lines(x, 268, ["Left shift (O₂ held", "more tightly):", "↓ PCO₂, ↓ H⁺, ↓ temp.", "↓ 2,3-DPG (stored blood)", "fetal Hb, CO, MetHb"],
-            size=14, gap=22, fill=INK)
+    s.rect(x - 10, 60, 215, 90, fill=PALE_GREY, rx=8)
+    s.lines(x, 84, ["P50: the PO₂ at which", "haemoglobin is half", "saturated."], size=14, gap=22, fill=INK)
     s.footer("Sigmoid shape from cooperative binding; the flat top protects saturation as PO₂ falls a little.")
     return s
 
@@ -750,9 +733,8 @@ def frank_starling():
     s.line(p.px(5), p.py(f(2.6, 6.8)(5)) - 4, p.px(5), p.py(f(2.4, 9.2)(5)) + 8, stroke=GREEN, sw=2.5, arrow=True)
     s.text(p.px(5) + 12, p.py(7.3), "inotrope", size=13, fill=GREEN, weight="bold")
     x = 590
-    s.rect(x - 10, 60, 215, 340, fill=PALE_GREY, rx=8)
-    s.lines(x, 86, ["Greater stretch of", "the muscle fibres", "→ stronger contraction", "(more optimal actin–", "myosin overlap).", "",
-                    "On the steep part, fluid", "raises stroke volume.", "On the flat part, more", "preload adds little but", "raises filling pressures", "→ pulmonary oedema."],
+    s.rect(x - 10, 60, 215, 150, fill=PALE_GREY, rx=8)
+    s.lines(x, 86, ["On the steep part, fluid", "raises stroke volume.", "On the flat part, more", "preload adds little but", "raises filling pressures", "→ pulmonary oedema."],
             size=13, gap=21)
     s.footer("Afterload and contractility set which curve the heart works on; preload sets the point on it.")
     return s
@@ -783,8 +765,7 @@ def starling_forces():
            size=12, anchor="middle", fill=MUTED)
     s.rect(60, 360, 680, 100, fill=PALE_GREY, rx=8)
     s.text(400, 390, "Net filtration = Kf [ (Pc − Pi) − σ (πc − πi) ]", size=18, anchor="middle", weight="bold")
-    s.lines(76, 418, ["Oedema: ↑ Pc (venous obstruction, heart failure), ↓ πc (low albumin), ↑ Kf or ↓ σ (sepsis),",
-                      "or blocked lymphatics. Revised view: little or no reabsorption at the venular end."], size=13, gap=20)
+    s.lines(76, 428, ["Revised view: little or no reabsorption at the venular end."], size=13, gap=20)
     s.footer("Values are classical textbook figures for a systemic capillary.")
     return s
 

@@ -39,3 +39,7 @@ target_compile_definitions(tst_qbank_server PRIVATE
 qt_add_executable(bench-bank ${CMAKE_SOURCE_DIR}/backend/bench/bench_bank.cpp)
 set_target_properties(bench-bank PROPERTIES AUTOMOC OFF)
 target_link_libraries(bench-bank PRIVATE corvane_backend)
+
+# The content author's checker (standard-library Python).
+add_test(NAME tst_check_bank
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/backend/content/tools/tests/test_check_bank.py)
