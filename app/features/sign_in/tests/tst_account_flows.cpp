@@ -19,6 +19,7 @@
 #include "features/common/toast.h"
 #include "features/sign_in/auth_rules.h"
 #include "shell/router.h"
+#include "window_helpers.h"
 
 using corvane::backend::testing::TestServer;
 using nlohmann::json;
@@ -57,25 +58,13 @@ class TstAccountFlows : public QObject {
   // --- Looking at the window -------------------------------------------------------------
 
   static QQuickItem* findIn(QQuickItem* root, const QString& name) {
-    if (!root || !root->isVisible()) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-      if (QQuickItem* hit = findIn(child, name)) return hit;
-    return nullptr;
+    return testing_support::findIn(root, name);
   }
   QQuickItem* find(const QString& name) const { return findIn(window->contentItem(), name); }
   QQuickItem* findOn(const QString& page, const QString& name) const {
     return findIn(find(page), name);
   }
-  QQuickItem* stack() const {
-    std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* i) -> QQuickItem* {
-      if (i->inherits("QQuickStackView")) return i;
-      for (QQuickItem* c : i->childItems())
-        if (QQuickItem* s = walk(c)) return s;
-      return nullptr;
-    };
-    return walk(window->contentItem());
-  }
+  QQuickItem* stack() const { return testing_support::stackOf(window); }
   bool settled() const {
     QQuickItem* s = stack();
     return s && !s->property("busy").toBool();
@@ -132,12 +121,7 @@ class TstAccountFlows : public QObject {
   }
 
   static QQuickItem* findText(QQuickItem* root, const QString& text) {
-    if (!root || !root->isVisible()) return nullptr;
-    if (root->inherits("QQuickAbstractButton") && root->property("text").toString() == text)
-      return root;
-    for (QQuickItem* child : root->childItems())
-      if (QQuickItem* hit = findText(child, text)) return hit;
-    return nullptr;
+    return testing_support::findButton(root, text);
   }
 
   QString token() const {
