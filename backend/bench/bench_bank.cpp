@@ -54,12 +54,11 @@ qb::Bank syntheticBank(int questions) {
   bank.name = QStringLiteral("Synthetic bank");
   bank.formats = {{QStringLiteral("full"), QStringLiteral("Full paper"), QString(), 120, 120}};
   for (int c = 0; c < 8; ++c) {
-    qb::BankCategory cat{QStringLiteral("cat-%1").arg(c), QStringLiteral("Topic %1").arg(c), c, {}};
+    qb::BankCategory cat{QStringLiteral("cat-%1").arg(c), QStringLiteral("Topic %1").arg(c), {}};
     for (int s = 0; s < 4; ++s)
       cat.subcategories.append({QStringLiteral("sub-%1-%2").arg(c).arg(s),
                                 cat.id,
                                 QStringLiteral("Subtopic %1.%2").arg(c).arg(s),
-                                s,
                                 {QStringLiteral("Subject A"), QStringLiteral("Subject B")}});
     bank.categories.append(cat);
   }

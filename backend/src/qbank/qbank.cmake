@@ -16,6 +16,7 @@ target_sources(corvane_backend PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/schedule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema.cpp
   ${CMAKE_CURRENT_LIST_DIR}/seal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/search_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sessions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
@@ -32,6 +33,10 @@ corvane_add_test(tst_qbank_server SOURCES ${_qbank_tests}/tst_qbank_server.cpp $
 corvane_add_test(tst_qbank_analytics SOURCES ${_qbank_tests}/tst_qbank_analytics.cpp ${_qbank_tests}/qbank_fixture.h
   LIBS corvane_backend_testing)
 
+corvane_add_test(tst_qbank_search SOURCES ${_qbank_tests}/tst_qbank_search.cpp ${_qbank_tests}/qbank_fixture.h
+  LIBS corvane_backend_testing)
+target_compile_definitions(tst_qbank_search PRIVATE
+  CORVANE_SAMPLE_BANK_DIR="${CMAKE_SOURCE_DIR}/backend/content/sample")
 target_compile_definitions(tst_qbank_server PRIVATE
   CORVANE_SAMPLE_BANK_DIR="${CMAKE_SOURCE_DIR}/backend/content/sample")
 
