@@ -1,7 +1,7 @@
 // The core schema: accounts, attempt limits, the catalogue and the user's own tables.
 // Tables that belong to a user reference users(id) with ON DELETE CASCADE, so deleting the user
 // row deletes their data; problem reports keep the row and lose the sender (ON DELETE SET NULL).
-#include "modules.h"
+#include "core/core_schema.h"
 
 namespace corvane::backend {
 

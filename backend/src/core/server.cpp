@@ -7,27 +7,26 @@
 #include <fstream>
 #include <sstream>
 
-#include "auth/auth_routes.h"
 #include "core/clock.h"
+#include "core/core_schema.h"
 #include "core/crypto.h"
 #include "core/db.h"
 #include "core/jwt.h"
 #include "core/log.h"
 #include "core/mailer.h"
 #include "core/migrations.h"
-#include "functions/function_routes.h"
-#include "modules.h"
-#include "rest/rest_routes.h"
 
 namespace corvane::backend {
 
 namespace fs = std::filesystem;
 
-Server::Server(Settings settings) : _settings(std::move(settings)) {
+Server::Server(Settings settings, const std::function<void(Registry&)>& installAreas)
+    : _settings(std::move(settings)) {
   if (!_settings.clock) _settings.clock = std::make_shared<SystemClock>();
   log::setLevel(_settings.logLevel);
   prepareDataFolder();
-  installModules(_registry);
+  installCoreSchema(_registry);
+  if (installAreas) installAreas(_registry);
   _db = std::make_unique<Db>(_settings.dataDir / "corvane.db");
   applyMigrations(*_db, _registry.migrations());
   _mailer = std::make_unique<Mailer>(_settings, _settings.dataDir / "outbox", *_settings.clock);
@@ -212,25 +211,20 @@ Reply Server::route(const httplib::Request& req) {
     if (req.method != "GET") return gatewayError(405, "Method not allowed");
     return Reply::json(200, {{"status", "ok"}});
   }
-  const bool known = path.rfind("/auth/v1/", 0) == 0 || path.rfind("/rest/v1/", 0) == 0 ||
-                     path.rfind("/functions/v1/", 0) == 0 || _registry.hasRawPrefix(path);
-  if (!known) return gatewayError(404, "no Route matched with those values");
+  if (!_registry.knowsPath(path)) return gatewayError(404, "no Route matched with those values");
 
-  const RawRoute* raw = _registry.rawRoute(req.method, path);
-  if (!(raw && !raw->needsApiKey)) {
+  const Route* route = _registry.route(req.method, path);
+  if (!route || route->needsApiKey) {
     const std::string key = req.get_header_value("apikey");
     if (key.empty()) return gatewayError(401, "No API key found in request");
     if (!crypto::equalConstantTime(key, _settings.publishableKey))
       return gatewayError(401, "Invalid API key");
   }
-  if (raw) {
-    RawCall call{*this, req, path.substr(raw->prefix.size())};
-    return raw->handler(call);
-  }
-  if (path.rfind("/auth/v1/", 0) == 0) return handleAuth(*this, req, path.substr(8));
-  if (path.rfind("/rest/v1/", 0) == 0) return handleRest(*this, req, path.substr(8));
-  if (path.rfind("/functions/v1/", 0) == 0) return handleFunction(*this, req, path.substr(14));
-  return gatewayError(404, "no Route matched with those values");
+  if (!route) return gatewayError(404, "no Route matched with those values");
+  RouteCall call{
+      *this, req,
+      route->match == Route::Match::Exact ? std::string() : path.substr(route->path.size())};
+  return route->handler(call);
 }
 
 void Server::dispatch(const httplib::Request& req, httplib::Response& res) {

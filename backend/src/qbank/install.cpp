@@ -10,6 +10,7 @@ void installQbank(Registry& registry) {
   qbank::installFunction(registry);
   qbank::installAnalytics(registry);
   qbank::installImages(registry);
+  registry.addSettingKeys(qbank::qbankSettingKeys());
   // Foreign keys already cascade; deleting explicitly keeps this true on engines or schemas
   // where they do not.
   registry.onUserDeleted([](Db& db, const std::string& userId) {
@@ -19,7 +20,5 @@ void installQbank(Registry& registry) {
               {qv(userId)});
   });
 }
-
-std::vector<SettingKey> qbankSettingKeys() { return qbank::qbankSettingKeys(); }
 
 }  // namespace corvane::backend
