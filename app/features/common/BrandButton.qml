@@ -30,6 +30,16 @@ Button {
     implicitHeight: Math.max(Brand.buttonMinSize, implicitContentHeight + topPadding + bottomPadding)
     Material.elevation: 0
     hoverEnabled: true
+    // Qt 6.4 buttons ignore the accessibility Press action unless it is handled.
+    Accessible.onPressAction: _activate()
+
+    function _activate() {
+        if (!enabled)
+            return;
+        if (checkable)
+            toggle();
+        clicked();
+    }
 
     contentItem: Item {
         implicitWidth: row.implicitWidth

@@ -12,6 +12,20 @@ AbstractButton {
     implicitWidth: row.implicitWidth + 24
     font.pixelSize: 14
     font.weight: Font.Medium
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.onPressAction: _activate()
+    Accessible.onToggleAction: _activate()
+
+    function _activate() {
+        if (!enabled)
+            return;
+        toggle();
+        clicked();
+    }
 
     contentItem: Item {
         Row {

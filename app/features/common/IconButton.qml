@@ -15,7 +15,18 @@ AbstractButton {
     implicitWidth: 48
     implicitHeight: 48
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
     Accessible.name: tip
+    Accessible.onPressAction: _activate()
+
+    function _activate() {
+        if (!enabled)
+            return;
+        if (checkable)
+            toggle();
+        clicked();
+    }
 
     contentItem: Icon {
         name: control.iconName

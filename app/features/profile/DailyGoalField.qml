@@ -25,6 +25,7 @@ ColumnLayout {
     Slider {
         id: slider
         objectName: "dailySlider"
+        Accessible.name: "Daily goal"
         Layout.fillWidth: true
         from: 10
         to: 150

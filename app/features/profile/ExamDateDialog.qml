@@ -124,9 +124,18 @@ Dialog {
             clip: true
             model: picker.years
             delegate: Item {
+                id: yearCell
                 required property int modelData
                 width: GridView.view.cellWidth
                 height: GridView.view.cellHeight
+                Accessible.role: Accessible.Button
+                Accessible.name: String(modelData)
+                Accessible.selected: modelData === picker.year
+                Accessible.onPressAction: yearCell.pick()
+                function pick() {
+                    picker.showYear(modelData);
+                    dialog._years = false;
+                }
                 Rectangle {
                     anchors.centerIn: parent
                     width: 72
@@ -141,10 +150,7 @@ Dialog {
                     }
                 }
                 TapHandler {
-                    onTapped: {
-                        picker.showYear(modelData);
-                        dialog._years = false;
-                    }
+                    onTapped: yearCell.pick()
                 }
             }
         }
@@ -193,6 +199,10 @@ Dialog {
                 implicitWidth: 40
                 implicitHeight: 40
                 visible: inMonth
+                Accessible.role: Accessible.Button
+                Accessible.name: new Date(cellYear, cellMonth, cellDay).toLocaleDateString(Qt.locale("en_GB"), "d MMMM yyyy")
+                Accessible.selected: chosen
+                Accessible.onPressAction: if (canPick) picker.select(cellYear, cellMonth, cellDay)
                 Rectangle {
                     anchors.centerIn: parent
                     width: 36

@@ -7,6 +7,7 @@ import Corvane
 ComboBox {
     id: box
     objectName: "gradeField"
+    Accessible.name: "Training stage"
 
     property var editor: null
     readonly property bool _raised: currentIndex >= 0 || popup.visible

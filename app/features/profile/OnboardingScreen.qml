@@ -133,6 +133,8 @@ Page {
                             leftPadding: 8
                             rightPadding: 8
                             onClicked: picker.openPicker()
+                            Accessible.name: ctl.examRowText
+                            Accessible.onPressAction: clicked()
                             contentItem: RowLayout {
                                 spacing: 16
                                 Icon { name: "calendar_today"; color: Brand.maroon }

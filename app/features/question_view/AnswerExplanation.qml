@@ -140,6 +140,7 @@ BrandCard {
                 color: isLink ? Brand.maroon : "#DD000000"
                 Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
                 Accessible.name: text
+                Accessible.onPressAction: if (isLink) card.presenter.openReference(index)
                 TapHandler {
                     enabled: reference.isLink
                     onTapped: card.presenter.openReference(reference.index)

@@ -67,6 +67,7 @@ ScrollPage {
         text: ctl.deleteText
         enabled: ctl.armed
         onClicked: ctl.deleteAccount()
+        Accessible.onPressAction: if (enabled) clicked()
         font.capitalization: Font.MixedCase
         font.pixelSize: 14
         font.weight: Font.DemiBold
