@@ -23,5 +23,6 @@ list(APPEND APP_QML
   features/common/ActionCard.qml
   features/common/Pill.qml
   features/common/ErrorPanel.qml
-  features/common/Readable.qml)
+  features/common/Readable.qml
+  features/common/LazyPopup.qml)
 list(APPEND APP_LIBS url_launcher Qt6::QuickControls2)

@@ -132,7 +132,7 @@ Page {
                             Layout.fillWidth: true
                             leftPadding: 8
                             rightPadding: 8
-                            onClicked: picker.openPicker()
+                            onClicked: datePicker.get().openPicker()
                             Accessible.name: ctl.examRowText
                             Accessible.onPressAction: clicked()
                             contentItem: RowLayout {
@@ -193,8 +193,10 @@ Page {
         }
     }
 
-    ExamDateDialog {
-        id: picker
-        editor: ctl
+    // The calendar is built the first time it is opened.
+    LazyPopup {
+        id: datePicker
+        host: page
+        component: Component { ExamDateDialog { editor: ctl } }
     }
 }

@@ -75,7 +75,7 @@ ScrollPage {
             objectName: "chooseDate"
             iconName: "edit_calendar"
             tip: "Choose date"
-            onClicked: picker.openPicker()
+            onClicked: datePicker.get().openPicker()
         }
     }
     BrandButton {
@@ -87,8 +87,10 @@ ScrollPage {
         onClicked: ctl.save()
     }
 
-    ExamDateDialog {
-        id: picker
-        editor: ctl
+    // The calendar is built the first time it is opened.
+    LazyPopup {
+        id: datePicker
+        host: page
+        component: Component { ExamDateDialog { editor: ctl } }
     }
 }
