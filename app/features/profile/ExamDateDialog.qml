@@ -77,12 +77,14 @@ Dialog {
                 objectName: "monthTitle"
                 Layout.fillWidth: true
                 implicitHeight: 40
+                text: picker.monthTitle
                 onClicked: dialog._years = !dialog._years
+                Accessible.onPressAction: clicked()
                 contentItem: Row {
                     spacing: 4
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: picker.monthTitle
+                        text: monthButton.text
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                         color: Brand.ink

@@ -385,8 +385,23 @@ def check_cards(tree, at):
     button(tree, at, "Help and support")
 
 
+def check_date_dialog(tree, at):
+    """Press on "Choose date" opens the calendar, whose days and buttons take Press too"""
+    tree.press(tab(tree, at, "Me"))
+    tree.press(button(tree, at, "Profile and goals"))
+    tree.press(button(tree, at, "Choose date"))
+    button(tree, at, "OK")
+    days = [n for n in tree.all(role=roles(at, "PUSH_BUTTON")) if n.name[:1].isdigit()
+            and " 20" in n.name]
+    assert days, "the calendar's days have no names"
+    tree.press(button(tree, at, "Next month"))
+    tree.press(button(tree, at, "Cancel"))
+    tree.until("the calendar closed", lambda: not tree.all(name="OK"))
+    go_back(tree, at, "Choose date")
+
+
 CHECKS = [check_sign_in_fields, check_create_account, check_forgot_password, check_sign_in,
-          check_tabs, check_cards]
+          check_tabs, check_cards, check_date_dialog]
 # Later checks need the state an earlier one reaches.
 STOP_ON_FAILURE = {check_sign_in}
 
