@@ -9,6 +9,8 @@ fixed loopback port), so the test runs everything inside a private network names
 (`unshare --net`): the server listens on the configured port there without clashing with a
 server another program runs on this machine.
 
+Text is typed as a keyboard would (xdotool): Qt Quick fields offer no editable-text interface.
+
 Exit status 77 (ctest: skipped) only when the AT-SPI bus cannot start.
 
 usage: tst_accessibility_tree.py --app BIN --server BIN --settings config/dev.json
@@ -288,7 +290,7 @@ def field(tree, at, name):
 
 def button(tree, at, name, timeout=60):
     return tree.wait(f"the button '{name}'", timeout=timeout,
-                     role=roles(at, "PUSH_BUTTON", "TOGGLE_BUTTON", "CHECK_BOX", "PAGE_TAB",
+                     role=roles(at, "PUSH_BUTTON", "TOGGLE_BUTTON", "CHECK_BOX",
                                 "LINK", "MENU_ITEM", "RADIO_BUTTON"),
                      name=name)
 
@@ -330,11 +332,26 @@ def check_forgot_password(tree, at):
     page(tree, at, "Sign in")
 
 
+def type_into(tree, at, name, text):
+    """Focuses the named field through its SetFocus action and types, as a screen reader user."""
+    node = field(tree, at, name)
+    action = node.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    assert "setfocus" in names, f"'{name}' cannot take the focus: {names}"
+    action.doAction(names.index("setfocus"))
+    tree.until(f"'{name}' focused",
+               lambda: field(tree, at, name).getState().contains(at.STATE_FOCUSED))
+    # Keys as the X server gets them from a keyboard (the registry's own key synthesis cannot
+    # type every character).
+    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+    tree.until(f"'{name}' typed into",
+               lambda: len(field(tree, at, name).queryText().getText(0, -1)) == len(text))
+
+
 def check_sign_in(tree, at):
     """Typing into the named fields and Press on "Sign in" signs in"""
     for name, text in (("Email", EMAIL), ("Password", PASSWORD)):
-        node = field(tree, at, name)
-        node.queryEditableText().setTextContents(text)
+        type_into(tree, at, name, text)
     tree.press(button(tree, at, "Sign in"))
     button(tree, at, "Home", timeout=120)
 
