@@ -51,6 +51,13 @@ FocusScope {
     function _move(to) {
         if (count > 0) current = Math.max(0, Math.min(count - 1, to));
     }
+    // The focus goes on to the current bar whenever the chart has it.
+    function _focusCurrent() {
+        const item = bars.itemAt(current);
+        if (item && activeFocus && !item.activeFocus) item.forceActiveFocus();
+    }
+    onActiveFocusChanged: _focusCurrent()
+    onCurrentChanged: _focusCurrent()
     Keys.onLeftPressed: _move(current - 1)
     Keys.onRightPressed: _move(current + 1)
     Keys.onPressed: event => {
@@ -59,6 +66,7 @@ FocusScope {
     }
 
     Repeater {
+        id: bars
         model: root.count
         Item {
             id: slot

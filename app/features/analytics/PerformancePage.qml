@@ -156,6 +156,12 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        PullToRefresh {
+            flickable: scroll
+            refreshing: page.controller.refreshing
+            onRefresh: page.controller.refresh()
+        }
+
         ColumnLayout {
             id: column
             readonly property var f: page.controller.figures
@@ -282,6 +288,6 @@ Page {
     }
 
     function openByTopic() {
-        // Wired to the router's TopicPerformance destination.
+        Router.push(Router.TopicPerformance);
     }
 }

@@ -2,7 +2,8 @@
 list(APPEND APP_SOURCES
   features/analytics/chart_rules.h features/analytics/chart_rules.cpp
   features/analytics/analytics_rules.h features/analytics/analytics_rules.cpp
-  features/analytics/performance_controller.h features/analytics/performance_controller.cpp)
+  features/analytics/performance_controller.h features/analytics/performance_controller.cpp
+  features/analytics/pages.cpp)
 list(APPEND APP_QML
   features/analytics/Bars.qml
   features/analytics/Legend.qml

@@ -11,7 +11,7 @@
 #include <QJsonValue>
 #include <QtMath>
 
-#include "../../../data/tests/scripted_port.h"
+#include "scripted_port.h"
 
 namespace fixtures {
 

@@ -8,9 +8,11 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "analytics_fixtures.h"
+#include "core/theme.h"
 #include "data/app_state.h"
 #include "features/analytics/performance_controller.h"
 

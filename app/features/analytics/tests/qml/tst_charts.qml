@@ -69,7 +69,7 @@ TestCase {
         chart.forceActiveFocus();
         verify(bar(chart, 0).activeFocus);
         compare(bar(chart, 0).Accessible.name, "10 March: 12 answered");
-        verify(bar(chart, 0).ToolTip.visible);
+        tryVerify(() => bar(chart, 0).ToolTip.visible);
         compare(bar(chart, 0).ToolTip.text, "10 March: 12 answered");
         keyClick(Qt.Key_Right);
         keyClick(Qt.Key_Right);
