@@ -10,9 +10,9 @@ namespace analytics {
 
 namespace {
 
-const std::array<const char*, 12> kMonths = {"January", "February", "March",     "April",
-                                             "May",     "June",     "July",      "August",
-                                             "September", "October", "November", "December"};
+const std::array<const char*, 12> kMonths = {"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
 
 QDate localDate(const QDateTime& date) { return date.toLocalTime().date(); }
 
@@ -29,8 +29,9 @@ QList<ModeRow> modeRows(const QHash<QString, ModeStat>& modes) {
   QList<ModeRow> out;
   for (const auto& [key, label] : kRows) {
     const ModeStat s = modes.value(QString::fromLatin1(key));
-    out << ModeRow{QString::fromLatin1(key), QString::fromUtf8(label), fmt::fmtInt(s.attempts),
-                   fmt::fmtInt(s.unique),    fmt::fmtPct(s.accuracy), fmt::fmtMs(s.avg_response_ms)};
+    out << ModeRow{QString::fromLatin1(key), QString::fromUtf8(label),
+                   fmt::fmtInt(s.attempts),  fmt::fmtInt(s.unique),
+                   fmt::fmtPct(s.accuracy),  fmt::fmtMs(s.avg_response_ms)};
   }
   return out;
 }
@@ -48,8 +49,10 @@ QString periodLabel(const QDateTime& date) {
 
 QString periodName(const DayStat& period, bool byDay) {
   const QDate d = localDate(period.date);
-  QString when = d.isValid() ? QStringLiteral("%1 %2").arg(d.day()).arg(QLatin1String(kMonths.at(d.month() - 1)))
-                             : QStringLiteral("Unknown date");
+  QString when =
+      d.isValid()
+          ? QStringLiteral("%1 %2").arg(d.day()).arg(QLatin1String(kMonths.at(d.month() - 1)))
+          : QStringLiteral("Unknown date");
   if (!byDay) when = QStringLiteral("Week of ") + when;
   return QStringLiteral("%1: %2 answered, %3 right")
       .arg(when, fmt::fmtInt(period.answered), fmt::fmtInt(period.correct));
@@ -133,7 +136,8 @@ QString revisionTrailing(const RevisionSummary& s) {
 }
 
 QString revisionCaption(const RevisionSummary& s) {
-  return QStringLiteral("%1 revised in 7 days \u00B7 %2 due now \u00B7 %3 overdue \u00B7 %4 in your schedule")
+  return QStringLiteral(
+             "%1 revised in 7 days \u00B7 %2 due now \u00B7 %3 overdue \u00B7 %4 in your schedule")
       .arg(s.done_7d)
       .arg(s.due_now)
       .arg(s.overdue)

@@ -31,8 +31,9 @@ std::optional<double> overlayHeight(qint64 overlay, qint64 max, double height) {
   return std::clamp(h, kMinOverlay, std::max(kMinOverlay, height));
 }
 
-QList<BarGeometry> layoutBars(const QList<qint64>& values, const std::optional<QList<qint64>>& overlay,
-                              double width, double height, double dpr) {
+QList<BarGeometry> layoutBars(const QList<qint64>& values,
+                              const std::optional<QList<qint64>>& overlay, double width,
+                              double height, double dpr) {
   QList<BarGeometry> out;
   if (values.isEmpty()) return out;
   if (!(dpr > 0)) dpr = 1.0;

@@ -46,8 +46,9 @@ struct BarGeometry {
 // every bar gets the same whole-pixel width, centred in its slot, and heights are rounded to a
 // device pixel without going below the smallest sizes. `overlay` is ignored unless it has one
 // entry per value.
-QList<BarGeometry> layoutBars(const QList<qint64>& values, const std::optional<QList<qint64>>& overlay,
-                              double width, double height, double dpr = 1.0);
+QList<BarGeometry> layoutBars(const QList<qint64>& values,
+                              const std::optional<QList<qint64>>& overlay, double width,
+                              double height, double dpr = 1.0);
 
 // The label under each of `count` bars from a map (or list) of bar index → text; "" where there
 // is none. Empty when no bar has a label, so the chart drops its label row.

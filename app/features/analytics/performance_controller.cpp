@@ -59,12 +59,10 @@ void PerformanceController::rebuild() {
     };
     modeRows_.clear();
     for (const analytics::ModeRow& r : analytics::modeRows(a->by_mode))
-      modeRows_ << QVariantMap{{QStringLiteral("key"), r.key},
-                               {QStringLiteral("label"), r.label},
-                               {QStringLiteral("answers"), r.answers},
-                               {QStringLiteral("questions"), r.questions},
-                               {QStringLiteral("right"), r.right},
-                               {QStringLiteral("time"), r.time}};
+      modeRows_ << QVariantMap{
+          {QStringLiteral("key"), r.key},         {QStringLiteral("label"), r.label},
+          {QStringLiteral("answers"), r.answers}, {QStringLiteral("questions"), r.questions},
+          {QStringLiteral("right"), r.right},     {QStringLiteral("time"), r.time}};
     daily_ = activity(a->daily, kDailyEvery, true);
     weekly_ = activity(a->weekly, kWeeklyEvery, false);
     hasMocks_ = !a->mocks.isEmpty();
@@ -123,8 +121,8 @@ void TopicPerformanceController::rebuild() {
   topics_.clear();
   if (a) {
     const QSet<QString> weak(a->weak.cbegin(), a->weak.cend());
-    for (const Category& c : analytics::orderTopics(state_->categories(), a->categories,
-                                                    weakestFirst_)) {
+    for (const Category& c :
+         analytics::orderTopics(state_->categories(), a->categories, weakestFirst_)) {
       const auto stat = analytics::areaOf(a->categories, c.id);
       QVariantList subs;
       for (const Subcategory& s : state_->subsOf(c.id)) {

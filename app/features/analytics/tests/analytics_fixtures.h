@@ -25,42 +25,50 @@ struct Topic {
 
 inline const std::array<Topic, 8>& topics() {
   static const std::array<Topic, 8> t = {{
-      {"cat-periop", "Perioperative care",
+      {"cat-periop",
+       "Perioperative care",
        {{{"sub-fluids", "Fluids and electrolytes"},
          {"sub-nutrition", "Nutrition and metabolism"},
          {"sub-preop", "Preoperative assessment"},
          {"sub-haem", "Haematology and transfusion"}}}},
-      {"cat-trauma", "Trauma and critical care",
+      {"cat-trauma",
+       "Trauma and critical care",
        {{{"sub-primary-survey", "Primary survey"},
          {"sub-shock", "Shock and resuscitation"},
          {"sub-head-injury", "Head injury"},
          {"sub-burns", "Burns"}}}},
-      {"cat-anatomy", "Applied anatomy",
+      {"cat-anatomy",
+       "Applied anatomy",
        {{{"sub-abdominal-wall", "Abdominal wall and hernia"},
          {"sub-thorax", "Thorax"},
          {"sub-head-neck", "Head and neck"},
          {"sub-limbs", "Limbs and peripheral nerves"}}}},
-      {"cat-physiology", "Applied physiology",
+      {"cat-physiology",
+       "Applied physiology",
        {{{"sub-cardiovascular", "Cardiovascular"},
          {"sub-respiratory", "Respiratory"},
          {"sub-renal", "Renal and acid\u2013base"},
          {"sub-endocrine", "Endocrine"}}}},
-      {"cat-pathology", "Pathology",
+      {"cat-pathology",
+       "Pathology",
        {{{"sub-inflammation", "Inflammation and healing"},
          {"sub-neoplasia", "Neoplasia"},
          {"sub-microbiology", "Surgical microbiology"},
          {"sub-thrombosis", "Thrombosis and embolism"}}}},
-      {"cat-gi", "Gastrointestinal surgery",
+      {"cat-gi",
+       "Gastrointestinal surgery",
        {{{"sub-upper-gi", "Upper GI"},
          {"sub-hpb", "Hepatobiliary and pancreas"},
          {"sub-colorectal", "Colorectal"},
          {"sub-acute-abdomen", "Acute abdomen"}}}},
-      {"cat-vascular", "Vascular, breast and endocrine surgery",
+      {"cat-vascular",
+       "Vascular, breast and endocrine surgery",
        {{{"sub-arterial", "Arterial disease"},
          {"sub-venous", "Venous and lymphatic"},
          {"sub-breast", "Breast"},
          {"sub-thyroid", "Thyroid and parathyroid"}}}},
-      {"cat-urology-ortho", "Urology, orthopaedics and paediatrics",
+      {"cat-urology-ortho",
+       "Urology, orthopaedics and paediatrics",
        {{{"sub-urology", "Urology"},
          {"sub-fractures", "Fractures and joints"},
          {"sub-paediatric", "Paediatric surgery"},
@@ -72,7 +80,8 @@ inline const std::array<Topic, 8>& topics() {
 inline QJsonArray categoryRows() {
   QJsonArray rows;
   int sort = 0;
-  for (const Topic& t : topics()) rows.append(QJsonObject{{"id", t.id}, {"name", t.name}, {"sort", ++sort}});
+  for (const Topic& t : topics())
+    rows.append(QJsonObject{{"id", t.id}, {"name", t.name}, {"sort", ++sort}});
   return rows;
 }
 
@@ -81,7 +90,10 @@ inline QJsonArray subcategoryRows() {
   int sort = 0;
   for (const Topic& t : topics())
     for (const auto& [id, name] : t.subs)
-      rows.append(QJsonObject{{"id", id}, {"category_id", t.id}, {"name", name}, {"sort", ++sort},
+      rows.append(QJsonObject{{"id", id},
+                              {"category_id", t.id},
+                              {"name", name},
+                              {"sort", ++sort},
                               {"subjects", QJsonArray{}}});
   return rows;
 }
@@ -103,7 +115,10 @@ inline QJsonObject area(const QString& id, int available, int attempted, int att
 }
 
 inline QJsonObject mode(int attempts, int unique, QJsonValue accuracy, QJsonValue avg) {
-  return {{"attempts", attempts}, {"unique", unique}, {"correct", 0}, {"accuracy", accuracy},
+  return {{"attempts", attempts},
+          {"unique", unique},
+          {"correct", 0},
+          {"accuracy", accuracy},
           {"avg_response_ms", avg}};
 }
 
@@ -131,15 +146,18 @@ inline QJsonObject analytics(User user, const QDate& today = QDate::currentDate(
   };
   for (int i = 29; i >= 0; --i) {
     const int n = answeredOn(i);
-    daily.append(QJsonObject{{"day", iso(today.addDays(-i))}, {"answered", n}, {"correct", n * 2 / 3}});
+    daily.append(
+        QJsonObject{{"day", iso(today.addDays(-i))}, {"answered", n}, {"correct", n * 2 / 3}});
   }
   for (int w = 11; w >= 0; --w) {
     int n = 0;
     for (int d = 0; d < 7; ++d) {
       const int daysAgo = monday.addDays(-7 * w + d).daysTo(today);
-      if (daysAgo >= 0) n += daysAgo < 30 ? answeredOn(daysAgo) : (user == User::Heavy ? 260 / 7 : 0);
+      if (daysAgo >= 0)
+        n += daysAgo < 30 ? answeredOn(daysAgo) : (user == User::Heavy ? 260 / 7 : 0);
     }
-    weekly.append(QJsonObject{{"week", iso(monday.addDays(-7 * w))}, {"answered", n}, {"correct", n * 3 / 5}});
+    weekly.append(QJsonObject{
+        {"week", iso(monday.addDays(-7 * w))}, {"answered", n}, {"correct", n * 3 / 5}});
   }
 
   int topicIndex = 0;
@@ -181,50 +199,65 @@ inline QJsonObject analytics(User user, const QDate& today = QDate::currentDate(
   // The new user: the service still lists every topic, without figures.
   if (user == User::New) {
     cats = QJsonArray{};
-    for (const Topic& t : topics()) cats.append(area(t.id, 4 * perSub, 0, 0, QJsonValue(), QJsonValue()));
+    for (const Topic& t : topics())
+      cats.append(area(t.id, 4 * perSub, 0, 0, QJsonValue(), QJsonValue()));
   }
 
   switch (user) {
     case User::New:
-      totals = {{"available", 960}, {"unique_attempted", 0}, {"unique_correct", 0},
-                {"unique_incorrect", 0}, {"unanswered", 0}, {"attempts", 0},
-                {"accuracy", QJsonValue()}, {"first_try_accuracy", QJsonValue()},
+      totals = {{"available", 960},
+                {"unique_attempted", 0},
+                {"unique_correct", 0},
+                {"unique_incorrect", 0},
+                {"unanswered", 0},
+                {"attempts", 0},
+                {"accuracy", QJsonValue()},
+                {"first_try_accuracy", QJsonValue()},
                 {"avg_response_ms", QJsonValue()}};
       byMode = {{"practice", mode(0, 0, QJsonValue(), QJsonValue())},
                 {"review", mode(0, 0, QJsonValue(), QJsonValue())},
                 {"mock", mode(0, 0, QJsonValue(), QJsonValue())}};
-      revision = {{"in_schedule", 0}, {"due_now", 0}, {"overdue", 0}, {"flagged", 0},
+      revision = {{"in_schedule", 0},      {"due_now", 0},    {"overdue", 0}, {"flagged", 0},
                   {"repeatedly_wrong", 0}, {"done_today", 0}, {"done_7d", 0}};
       streak = {{"current", 0}, {"longest", 0}};
       break;
     case User::Light:
-      totals = {{"available", 960}, {"unique_attempted", 42}, {"unique_correct", 27},
-                {"unique_incorrect", 15}, {"unanswered", 3}, {"attempts", 45},
-                {"accuracy", 0.6222}, {"first_try_accuracy", 0.619},
+      totals = {{"available", 960},         {"unique_attempted", 42},
+                {"unique_correct", 27},     {"unique_incorrect", 15},
+                {"unanswered", 3},          {"attempts", 45},
+                {"accuracy", 0.6222},       {"first_try_accuracy", 0.619},
                 {"avg_response_ms", 41'300}};
       // No revision answers yet: the service leaves the mode out.
       byMode = {{"practice", mode(37, 35, 0.6486, 39'800)}, {"mock", mode(8, 8, 0.5, 52'000)}};
-      revision = {{"in_schedule", 15}, {"due_now", 4}, {"overdue", 0}, {"flagged", 2},
+      revision = {{"in_schedule", 15},     {"due_now", 4},    {"overdue", 0}, {"flagged", 2},
                   {"repeatedly_wrong", 0}, {"done_today", 0}, {"done_7d", 0}};
       streak = {{"current", 1}, {"longest", 2}};
-      mocks.append(QJsonObject{{"name", "Short paper"}, {"score", 28}, {"total", 40}, {"unanswered", 3},
-                               {"at", today.addDays(-2).startOfDay(Qt::UTC).toString(Qt::ISODate)}});
+      mocks.append(
+          QJsonObject{{"name", "Short paper"},
+                      {"score", 28},
+                      {"total", 40},
+                      {"unanswered", 3},
+                      {"at", today.addDays(-2).startOfDay(Qt::UTC).toString(Qt::ISODate)}});
       break;
     case User::Heavy:
-      totals = {{"available", 960}, {"unique_attempted", 861}, {"unique_correct", 604},
-                {"unique_incorrect", 257}, {"unanswered", 37}, {"attempts", 12'486},
-                {"accuracy", 0.7135}, {"first_try_accuracy", 0.655},
+      totals = {{"available", 960},         {"unique_attempted", 861},
+                {"unique_correct", 604},    {"unique_incorrect", 257},
+                {"unanswered", 37},         {"attempts", 12'486},
+                {"accuracy", 0.7135},       {"first_try_accuracy", 0.655},
                 {"avg_response_ms", 47'600}};
       byMode = {{"practice", mode(9'812, 861, 0.7208, 45'100)},
                 {"review", mode(1'874, 402, 0.7845, 38'900)},
                 {"mock", mode(800, 640, 0.6125, 71'400)}};
-      revision = {{"in_schedule", 212}, {"due_now", 18}, {"overdue", 6}, {"flagged", 23},
+      revision = {{"in_schedule", 212},     {"due_now", 18},   {"overdue", 6}, {"flagged", 23},
                   {"repeatedly_wrong", 31}, {"done_today", 9}, {"done_7d", 54}};
       streak = {{"current", 23}, {"longest", 61}};
       for (int i = 0; i < 15; ++i)
-        mocks.append(QJsonObject{{"name", "Full paper"}, {"score", 70 + wobble(i, 22) - (i > 8 ? 10 : 0)},
-                                 {"total", 100}, {"unanswered", i % 3},
-                                 {"at", today.addDays(-5 * i).startOfDay(Qt::UTC).toString(Qt::ISODate)}});
+        mocks.append(
+            QJsonObject{{"name", "Full paper"},
+                        {"score", 70 + wobble(i, 22) - (i > 8 ? 10 : 0)},
+                        {"total", 100},
+                        {"unanswered", i % 3},
+                        {"at", today.addDays(-5 * i).startOfDay(Qt::UTC).toString(Qt::ISODate)}});
       break;
   }
 
@@ -260,7 +293,8 @@ struct AnalyticsBackend {
       if (call.kind == "select" && call.name == "categories") return categoryRows();
       if (call.kind == "select" && call.name == "subcategories") return subcategoryRows();
       if (call.kind == "selectMaybeOne" && call.name == "profiles")
-        return QJsonObject{{"display_name", "Ann"}, {"training_grade", "core"},
+        return QJsonObject{{"display_name", "Ann"},
+                           {"training_grade", "core"},
                            {"onboarded_at", "2026-01-01T00:00:00Z"}};
       if (call.kind == "select") return QJsonArray{};
       return QJsonValue();

@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
           // Open the topic of the first weak subtopic (or the first topic).
           auto* c = item->property("controller").value<TopicPerformanceController*>();
           const auto& a = *AppState::instance()->analytics();
-          const QString owner = a.weak.isEmpty()
-                                    ? AppState::instance()->categories().first().id
-                                    : AppState::instance()->subcategory(a.weak.first())->category_id;
+          const QString owner =
+              a.weak.isEmpty() ? AppState::instance()->categories().first().id
+                               : AppState::instance()->subcategory(a.weak.first())->category_id;
           c->toggle(owner);
         }
         const QString base = QStringLiteral("%1/%2-%3-%4").arg(out, page, userName).arg(width);

@@ -65,8 +65,8 @@ class TestAnalyticsRules : public QObject {
     ModeStat mockMode;  // answers but no accuracy or time sent
     mockMode.attempts = 3;
     mockMode.unique = 3;
-    const auto rows = analytics::modeRows({{"practice", practice}, {"mock", mockMode},
-                                           {"other", practice}});
+    const auto rows =
+        analytics::modeRows({{"practice", practice}, {"mock", mockMode}, {"other", practice}});
     QCOMPARE(rows.size(), 3);  // always three, unknown modes ignored
     QCOMPARE(rows[0], (analytics::ModeRow{"practice", "Practice", "1,234", "800", "68%", "42 s"}));
     // Revision is absent from the reply: 0, 0 and dashes.
@@ -129,12 +129,12 @@ class TestAnalyticsRules : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addRow("no active day: plural with 0")
         << days({}) << true << "0 answered \u00B7 active on 0 days";
-    QTest::addRow("one active day: singular") << days({{4, 5}}) << true
-                                              << "5 answered \u00B7 active on 1 day";
+    QTest::addRow("one active day: singular")
+        << days({{4, 5}}) << true << "5 answered \u00B7 active on 1 day";
     QTest::addRow("weeks plural") << days({{0, 1}, {1, 2}}, 12) << false
                                   << "3 answered \u00B7 active on 2 weeks";
-    QTest::addRow("no periods at all") << QList<DayStat>{} << false
-                                       << "0 answered \u00B7 active on 0 weeks";
+    QTest::addRow("no periods at all")
+        << QList<DayStat>{} << false << "0 answered \u00B7 active on 0 weeks";
   }
   void activityCaption() {
     QFETCH(QList<DayStat>, periods);
@@ -175,7 +175,8 @@ class TestAnalyticsRules : public QObject {
         << "Latest 50% \u00B7 best 90% \u00B7 3 papers";
     QTest::addRow("a paper with no questions counts as 0")
         << QList<MockSummary>{mock(0, 0), mock(5, 10)} << QList<qint64>{50, 0}
-        << QStringList{"Paper 1: 50%", "Paper 2: 0%"} << "Latest 0% \u00B7 best 50% \u00B7 2 papers";
+        << QStringList{"Paper 1: 50%", "Paper 2: 0%"}
+        << "Latest 0% \u00B7 best 50% \u00B7 2 papers";
   }
   void mockChart() {
     QFETCH(QList<MockSummary>, mocks);
@@ -274,7 +275,8 @@ class TestAnalyticsRules : public QObject {
     QFETCH(bool, weakestFirst);
     QFETCH(QStringList, order);
     QList<Category> cats;
-    for (const char* id : {"a", "b", "c", "d", "e", "f"}) cats << Category{id, QString(id).toUpper()};
+    for (const char* id : {"a", "b", "c", "d", "e", "f"})
+      cats << Category{id, QString(id).toUpper()};
     const QHash<QString, AreaStat> stats{{"a", area("a", 0.9)},
                                          {"b", area("b", 0.4)},
                                          {"d", area("d", 0.0)},

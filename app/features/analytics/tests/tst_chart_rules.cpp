@@ -73,8 +73,7 @@ class TestChartRules : public QObject {
         << Ints{5, 10, 0} << 100.0 << 2.0
         << QList<BarGeometry>{{1.5, 30, 60, 0}, {35, 30, 120, 0}, {68.5, 30, 2, 0}};
     QTest::addRow("heights round to a pixel")
-        << Ints{1, 3} << 20.0 << 1.0
-        << QList<BarGeometry>{{2, 7, 40, 0}, {12, 7, 120, 0}};
+        << Ints{1, 3} << 20.0 << 1.0 << QList<BarGeometry>{{2, 7, 40, 0}, {12, 7, 120, 0}};
     QTest::addRow("slots too narrow still draw a pixel")
         << Ints{1, 1, 1, 1} << 8.0 << 1.0
         << QList<BarGeometry>{{1, 1, 120, 0}, {3, 1, 120, 0}, {5, 1, 120, 0}, {7, 1, 120, 0}};
@@ -97,8 +96,7 @@ class TestChartRules : public QObject {
     QTest::addColumn<double>("width");
     QTest::addColumn<double>("dpr");
     for (double w : {313.0, 640.5, 728.0, 759.9})
-      for (double dpr : {1.0, 1.25, 1.5, 2.0})
-        QTest::addRow("%g wide at %g", w, dpr) << w << dpr;
+      for (double dpr : {1.0, 1.25, 1.5, 2.0}) QTest::addRow("%g wide at %g", w, dpr) << w << dpr;
   }
   void layoutEdgesAreWholeDevicePixels() {
     QFETCH(double, width);
@@ -106,7 +104,9 @@ class TestChartRules : public QObject {
     Ints values;
     for (int i = 0; i < 30; ++i) values << (i * 37) % 11;
     const auto bars = charts::layoutBars(values, std::nullopt, width, 120.0, dpr);
-    const auto whole = [dpr](double v) { return qFuzzyCompare(1 + v * dpr, 1 + std::round(v * dpr)); };
+    const auto whole = [dpr](double v) {
+      return qFuzzyCompare(1 + v * dpr, 1 + std::round(v * dpr));
+    };
     for (const BarGeometry& b : bars) {
       QVERIFY(whole(b.x));
       QVERIFY(whole(b.width));
@@ -139,8 +139,7 @@ class TestChartRules : public QObject {
     QTest::addRow("list") << QVariant(QVariantList{"1", "2"}) << QStringList{"1", "2", "", ""};
     QTest::addRow("empty map: no label row") << QVariant(QVariantMap{}) << QStringList{};
     QTest::addRow("none: no label row") << QVariant() << QStringList{};
-    QTest::addRow("only blanks: no label row")
-        << QVariant(QVariantMap{{"0", ""}}) << QStringList{};
+    QTest::addRow("only blanks: no label row") << QVariant(QVariantMap{{"0", ""}}) << QStringList{};
     QTest::addRow("indexes past the end are dropped")
         << QVariant(QVariantMap{{"9", "x"}}) << QStringList{};
   }

@@ -76,15 +76,14 @@ class TestPerformancePages : public QObject {
   void overviewFigures_data() {
     QTest::addColumn<User>("user");
     QTest::addColumn<QVariantMap>("figures");
-    QTest::addRow("new user") << User::New
-                              << QVariantMap{{"attempted", "0"},
-                                             {"accuracy", "\u2013"},
-                                             {"firstTry", "\u2013"},
-                                             {"completionText", "0 of 960 \u00B7 0%"},
-                                             {"avgTime", "\u2013"},
-                                             {"streak", "0 d"},
-                                             {"longest", "longest 0 d"},
-                                             {"attempts", "0"}};
+    QTest::addRow("new user") << User::New << QVariantMap{{"attempted", "0"},
+                                                          {"accuracy", "\u2013"},
+                                                          {"firstTry", "\u2013"},
+                                                          {"completionText", "0 of 960 \u00B7 0%"},
+                                                          {"avgTime", "\u2013"},
+                                                          {"streak", "0 d"},
+                                                          {"longest", "longest 0 d"},
+                                                          {"attempts", "0"}};
     QTest::addRow("light user") << User::Light
                                 << QVariantMap{{"attempted", "42"},
                                                {"accuracy", "62%"},
@@ -126,8 +125,7 @@ class TestPerformancePages : public QObject {
     QCOMPARE(c.mocks().value("values").toList(), (QVariantList{70}));
     QCOMPARE(c.mocks().value("caption").toString(), "Latest 70% \u00B7 best 70% \u00B7 1 paper");
     QCOMPARE(c.daily().value("labels").toMap().value("29").toString(), "12/3");
-    QCOMPARE(c.daily().value("names").toList().at(29).toString(),
-             "12 March: 12 answered, 8 right");
+    QCOMPARE(c.daily().value("names").toList().at(29).toString(), "12 March: 12 answered, 8 right");
     // Revision answers are missing from the reply: the row shows 0, 0 and dashes.
     const QVariantMap review = c.modeRows().at(1).toMap();
     QCOMPARE(review.value("label").toString(), "Revision");
@@ -160,15 +158,15 @@ class TestPerformancePages : public QObject {
     load(User::Light);
     TopicPerformanceController c;
     QVERIFY(!c.weakestFirst());
-    const QStringList syllabus{"cat-periop",     "cat-trauma", "cat-anatomy",  "cat-physiology",
+    const QStringList syllabus{"cat-periop",    "cat-trauma", "cat-anatomy",  "cat-physiology",
                                "cat-pathology", "cat-gi",     "cat-vascular", "cat-urology-ortho"};
     QCOMPARE(topicIds(c), syllabus);
     c.setWeakestFirst(true);
     // Two topics with figures (0.67 and 0.55), the weaker first; the rest, without accuracy or
     // without an entry at all (cat-gi), keep their syllabus order after them.
-    QCOMPARE(topicIds(c), (QStringList{"cat-trauma", "cat-periop", "cat-anatomy", "cat-physiology",
-                                       "cat-pathology", "cat-gi", "cat-vascular",
-                                       "cat-urology-ortho"}));
+    QCOMPARE(topicIds(c),
+             (QStringList{"cat-trauma", "cat-periop", "cat-anatomy", "cat-physiology",
+                          "cat-pathology", "cat-gi", "cat-vascular", "cat-urology-ortho"}));
     load(User::Heavy);
     const QStringList weakest = topicIds(c);
     QCOMPARE(weakest.size(), 8);
