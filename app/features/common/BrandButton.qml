@@ -31,6 +31,9 @@ Button {
     Material.elevation: 0
     hoverEnabled: true
     // Qt 6.4 buttons ignore the accessibility Press action unless it is handled.
+    // Enter activates a focused button as Space does.
+    Keys.onReturnPressed: _activate()
+    Keys.onEnterPressed: _activate()
     Accessible.onPressAction: _activate()
 
     function _activate() {
@@ -81,6 +84,11 @@ Button {
             radius: parent.radius
             color: control._fg
             opacity: control.down ? 0.14 : control.hovered || control.visualFocus ? 0.08 : 0
+        }
+
+        FocusRing {
+            shown: control.visualFocus
+            controlRadius: parent.radius
         }
     }
 }

@@ -19,6 +19,8 @@ AbstractButton {
     Accessible.checked: checked
     Accessible.onPressAction: _activate()
     Accessible.onToggleAction: _activate()
+    Keys.onReturnPressed: _activate()
+    Keys.onEnterPressed: _activate()
 
     function _activate() {
         if (!enabled)
@@ -57,6 +59,10 @@ AbstractButton {
             radius: parent.radius
             color: Brand.maroon
             opacity: chip.down ? 0.12 : chip.hovered ? 0.06 : 0
+        }
+        FocusRing {
+            shown: chip.visualFocus
+            controlRadius: parent.radius
         }
     }
 }

@@ -7,6 +7,8 @@ list(APPEND APP_SOURCES
 list(APPEND APP_QML
   features/common/Icon.qml
   features/common/IconButton.qml
+  features/common/FocusRing.qml
+  features/common/BrandToolTip.qml
   features/common/BrandButton.qml
   features/common/BrandCard.qml
   features/common/BrandChip.qml
