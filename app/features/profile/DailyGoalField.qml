@@ -34,15 +34,35 @@ ColumnLayout {
         value: root.editor ? root.editor.sliderValue : 30
         Material.accent: Brand.maroon
         onMoved: root.editor.slide(value)
+        Accessible.name: root.editor ? root.editor.dailyLine : "Daily goal"
 
-        // The value label above the handle while it is held.
-        ToolTip {
+        // Room above the track for the value bubble, so it never covers the line above.
+        topPadding: 40
+
+        // The value above the handle while it is held or has the keyboard's focus.
+        Rectangle {
+            objectName: "valueBubble"
             parent: slider.handle
             visible: slider.pressed || slider.visualFocus
-            text: Math.round(slider.value)
-            y: -height - 8
-            Material.background: Brand.maroon
-            Material.foreground: Brand.lightGold
+            width: Math.max(36, bubbleText.implicitWidth + 16)
+            height: 28
+            radius: 14
+            x: (parent.width - width) / 2
+            y: -height - 6
+            color: Brand.maroon
+            Text {
+                id: bubbleText
+                anchors.centerIn: parent
+                text: Math.round(slider.value)
+                font.pixelSize: 13
+                font.bold: true
+                color: Brand.lightGold
+            }
+        }
+        FocusRing {
+            parent: slider.handle
+            shown: slider.visualFocus
+            controlRadius: slider.handle ? slider.handle.width / 2 : 0
         }
     }
 }

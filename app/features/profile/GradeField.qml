@@ -26,6 +26,15 @@ ComboBox {
     Material.accent: Brand.maroon
     Material.foreground: Brand.ink
 
+    // The chosen stage starts where the label does.
+    contentItem: Text {
+        text: box.displayText
+        font: box.font
+        color: Brand.ink
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
     background: Rectangle {
         implicitWidth: 200
         implicitHeight: 56

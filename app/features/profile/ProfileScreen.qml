@@ -24,7 +24,7 @@ ScrollPage {
         Layout.fillWidth: true
         Layout.topMargin: 8
         label: "Name (shown only to you)"
-        maximumLength: 80
+        maximumLength: ctl.nameLimit
         text: ctl.name
         onTextEdited: ctl.name = text
     }
