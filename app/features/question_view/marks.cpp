@@ -23,7 +23,8 @@ void QuestionMarks::toggleFlag(const QString& questionId) { toggle(true, questio
 
 QCoro::Task<void> QuestionMarks::toggle(bool flag, QString questionId) {
   AppState* state = appState();
-  QCoro::Task<bool> change = flag ? state->toggleFlag(questionId) : state->toggleBookmark(questionId);
+  QCoro::Task<bool> change =
+      flag ? state->toggleFlag(questionId) : state->toggleBookmark(questionId);
   const bool saved = co_await std::move(change);
   // The singleton outlives every page, so the message is shown even if the page has gone.
   if (!saved) Toast::show(flag ? marks::kFlagFailed : marks::kBookmarkFailed);

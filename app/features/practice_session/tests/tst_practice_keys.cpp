@@ -7,10 +7,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
-#include "scripted_port.h"
 #include "data/app_state.h"
 #include "features/common/toast.h"
 #include "features/practice_session/practice_controller.h"
+#include "scripted_port.h"
 
 namespace {
 
@@ -58,9 +58,7 @@ class TstPracticeKeys : public QObject {
     return find(page, "questionLoader")->property("item").value<QQuickItem*>();
   }
   qreal y() const { return view()->property("contentY").toReal(); }
-  qreal end() const {
-    return view()->property("contentHeight").toReal() - view()->height();
-  }
+  qreal end() const { return view()->property("contentHeight").toReal() - view()->height(); }
   void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(window.get(), k, m);
   }
@@ -93,9 +91,10 @@ class TstPracticeKeys : public QObject {
   void init() {
     Toast::instance()->clear();
     QQmlComponent component(engine.get());
-    component.setData("import QtQuick\nimport Corvane\nPracticeSession { width: 800; height: 600;"
-                      " title: \"Keys\"; filter: ({filter: \"all\", limit: 20}) }",
-                      QUrl("qrc:/test/Page.qml"));
+    component.setData(
+        "import QtQuick\nimport Corvane\nPracticeSession { width: 800; height: 600;"
+        " title: \"Keys\"; filter: ({filter: \"all\", limit: 20}) }",
+        QUrl("qrc:/test/Page.qml"));
     QObject* object = component.beginCreate(engine->rootContext());
     QVERIFY2(object, qPrintable(component.errorString()));
     object->setProperty("presetQuestions", longSet());
@@ -158,7 +157,9 @@ class TstPracticeKeys : public QObject {
   // A reply that cannot be read is not the service's refusal, but the user still hears that the
   // check did not happen; the choice stays.
   void unreadableReplySaysSo() {
-    qbank.reply = [](const QJsonObject&) { return QJsonObject{{"answer", 0}, {"option_notes", QJsonArray{5}}}; };
+    qbank.reply = [](const QJsonObject&) {
+      return QJsonObject{{"answer", 0}, {"option_notes", QJsonArray{5}}};
+    };
     key(Qt::Key_C);
     key(Qt::Key_Return);
     QTRY_VERIFY(!controller()->busy());

@@ -2,9 +2,13 @@
 // calendar dialog's state.
 #include <QtTest>
 
+#include "data/app_state.h"
 #include "features/profile/date_picker_controller.h"
 #include "features/profile/goals_editor.h"
 #include "features/profile/goals_rules.h"
+#include "features/profile/onboarding_controller.h"
+#include "features/profile/profile_controller.h"
+#include "scripted_port.h"
 
 class TstGoals : public QObject {
   Q_OBJECT
@@ -253,6 +257,64 @@ class TstGoals : public QObject {
     QCOMPARE(picker.month(), 11);
     picker.moveBy(10000);  // nor past the last
     QCOMPARE(picker.selected(), QDate(2029, 1, 1));
+  }
+
+  // Onboarding's keys: Enter and Right go on, Left goes back, nothing past either end.
+  void onboardingKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addRow("right from the first") << int(Qt::Key_Right) << 0 << 1;
+    QTest::addRow("enter from the second") << int(Qt::Key_Return) << 1 << 2;
+    QTest::addRow("keypad enter") << int(Qt::Key_Enter) << 2 << 3;
+    QTest::addRow("right on the goals page") << int(Qt::Key_Right) << 3 << -1;
+    QTest::addRow("enter on the goals page") << int(Qt::Key_Return) << 3 << -1;
+    QTest::addRow("left from the goals page") << int(Qt::Key_Left) << 3 << 2;
+    QTest::addRow("left on the first") << int(Qt::Key_Left) << 0 << -1;
+    QTest::addRow("another key") << int(Qt::Key_Space) << 1 << -1;
+  }
+  void onboardingKeys() {
+    QFETCH(int, key);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    OnboardingController onboarding;
+    QCOMPARE(onboarding.pageForKey(key, from), to);
+  }
+
+  void oneNameLimitOnBothPages() {
+    OnboardingController onboarding;
+    QCOMPARE(onboarding.nameLimit(), goals::kNameLimit);
+    onboarding.setName(QString(100, QLatin1Char('n')));
+    QCOMPARE(onboarding.name().size(), goals::kNameLimit);
+  }
+
+  // A stored name longer than the limit (saved before the limit was one) is neither cut when
+  // the profile page opens nor when it is saved unchanged; it just cannot grow.
+  void profileKeepsALongerStoredName() {
+    ScriptedPort port;
+    const QString longName = QString(100, QLatin1Char('n'));
+    port.handler = [&](const PortCall& c) -> QJsonValue {
+      if (c.kind == "selectMaybeOne" && c.name == "profiles")
+        return QJsonObject{{"display_name", longName}, {"onboarded_at", "2026-12-01T10:00:00Z"}};
+      if (c.kind == "select") return QJsonArray{};
+      return QJsonValue();
+    };
+    AppState::initialize(port);
+    QCoro::waitFor(AppState::instance()->reloadProfile());
+    ProfileController profile;
+    QCOMPARE(profile.name(), longName);
+    QCOMPARE(profile.nameLimit(), 100);
+    profile.setName(longName + "x");
+    QCOMPARE(profile.name(), longName);
+    QCoro::waitFor(profile._save());
+    bool sent = false;
+    for (const PortCall& c : port.calls) {
+      if (c.kind == "update" && c.name == "profiles") {
+        QCOMPARE(c.body.value("display_name").toString(), longName);
+        sent = true;
+      }
+    }
+    QVERIFY(sent);
   }
 
   void pickerLimits() {

@@ -9,13 +9,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "scripted_port.h"
 #include "data/app_state.h"
 #include "data/sync_wait.h"
 #include "features/common/links.h"
 #include "features/common/toast.h"
 #include "features/question_view/marks.h"
 #include "features/question_view/sheets.h"
+#include "scripted_port.h"
 #include "url_launcher.h"
 
 namespace {
@@ -97,9 +97,10 @@ class TstQuestionFailures : public QObject {
     offline = false;
     Toast::instance()->clear();
     QQmlComponent component(engine.get());
-    component.setData("import QtQuick\nimport Corvane\nQuestionView { width: 760; height: 1000;"
-                      " showRevisionFlag: true }",
-                      QUrl("qrc:/test/View.qml"));
+    component.setData(
+        "import QtQuick\nimport Corvane\nQuestionView { width: 760; height: 1000;"
+        " showRevisionFlag: true }",
+        QUrl("qrc:/test/View.qml"));
     QObject* object = component.beginCreate(engine->rootContext());
     QVERIFY2(object, qPrintable(component.errorString()));
     object->setProperty("question", fixtureQuestion("q1"));
@@ -129,7 +130,7 @@ class TstQuestionFailures : public QObject {
     offline = true;
     port.delayMs = 20;
     press(b);
-    QVERIFY(b->property("on").toBool());  // at once, before the service answers
+    QVERIFY(b->property("on").toBool());       // at once, before the service answers
     QTRY_VERIFY(!b->property("on").toBool());  // put back: nothing shown as done
     QTRY_COMPARE(shown(), QStringList{message});
     QTest::qWait(50);
