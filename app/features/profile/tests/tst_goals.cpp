@@ -291,9 +291,10 @@ class TstGoals : public QObject {
   // A stored name longer than the limit (saved before the limit was one) is neither cut when
   // the profile page opens nor when it is saved unchanged; it just cannot grow.
   void profileKeepsALongerStoredName() {
-    ScriptedPort port;
-    const QString longName = QString(100, QLatin1Char('n'));
-    port.handler = [&](const PortCall& c) -> QJsonValue {
+    // The app state keeps its port for the life of the process.
+    static ScriptedPort port;
+    static const QString longName = QString(100, QLatin1Char('n'));
+    port.handler = [](const PortCall& c) -> QJsonValue {
       if (c.kind == "selectMaybeOne" && c.name == "profiles")
         return QJsonObject{{"display_name", longName}, {"onboarded_at", "2026-12-01T10:00:00Z"}};
       if (c.kind == "select") return QJsonArray{};
