@@ -34,7 +34,6 @@ ColumnLayout {
         value: root.editor ? root.editor.sliderValue : 30
         Material.accent: Brand.maroon
         onMoved: root.editor.slide(value)
-        Accessible.name: root.editor ? root.editor.dailyLine : "Daily goal"
 
         // Room above the track for the value bubble, so it never covers the line above.
         topPadding: 40
