@@ -148,6 +148,14 @@ void installCoreSchema(Registry& registry) {
                          {
                              "CREATE INDEX rate_events_at ON rate_events(at)",
                          }});
+  // Fingerprints of the secrets every server process on this database must share.
+  registry.addMigration({50,
+                         "server identity",
+                         {
+                             "CREATE TABLE server_identity ("
+                             " name TEXT PRIMARY KEY,"
+                             " value TEXT NOT NULL)",
+                         }});
 }
 
 }  // namespace corvane::backend

@@ -1,10 +1,16 @@
 #include "core/server.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "core/clock.h"
@@ -27,8 +33,11 @@ Server::Server(Settings settings, const std::function<void(Registry&)>& installA
   prepareDataFolder();
   installCoreSchema(_registry);
   if (installAreas) installAreas(_registry);
-  _db = std::make_unique<Db>(_settings.dataDir / "corvane.db");
+  _db = std::make_unique<Db>(DbTarget{_settings.dataDir / "corvane.db", _settings.databaseUrl});
+  log::info(std::string(_db->isPostgres() ? "database: PostgreSQL " : "database: SQLite ") +
+            _db->describe());
   applyMigrations(*_db, _registry.migrations());
+  checkSharedSecrets();
   _mailer = std::make_unique<Mailer>(_settings, _settings.dataDir / "outbox", *_settings.clock);
   _tokens = std::make_unique<TokenSigner>(_settings.jwtSecret, publicUrl() + "/auth/v1");
 
@@ -77,9 +86,58 @@ Server::Server(Settings settings, const std::function<void(Registry&)>& installA
 
 Server::~Server() { stop(); }
 
+// Holds an exclusive lock on a file for as long as it lives (processes starting at once on one
+// data folder create its secrets one after the other).
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& file) {
+    _fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_fd < 0 || ::flock(_fd, LOCK_EX) != 0)
+      throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(errno));
+  }
+  ~FolderLock() {
+    if (_fd >= 0) ::close(_fd);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int _fd = -1;
+};
+
+void Server::checkSharedSecrets() {
+  // Every process on one database must sign tokens and wrap service keys with the same secret,
+  // or a token from one is refused by the next. Only a keyed fingerprint is stored.
+  const std::string mark = crypto::hex(crypto::hmacSha256(_settings.jwtSecret, "corvane secret"));
+  const std::string key = crypto::sha256Hex(_settings.publishableKey);
+  auto stored = _db->write([&] {
+    _db->exec(
+        "INSERT INTO server_identity (name, value) VALUES ('jwt_secret', ?), ('publishable_key', "
+        "?) ON CONFLICT (name) DO NOTHING",
+        {qv(mark), qv(key)});
+    std::map<std::string, std::string> out;
+    QSqlQuery q = _db->exec("SELECT name, value FROM server_identity");
+    while (q.next()) out[str(q.value(0))] = str(q.value(1));
+    return out;
+  });
+  if (stored["jwt_secret"] != mark)
+    throw std::runtime_error(
+        "this database was set up by a server with another jwt_secret: give every server process "
+        "on it the same jwt_secret setting (see backend/README.md)");
+  if (stored["publishable_key"] != key)
+    throw std::runtime_error(
+        "this database was set up by a server with another publishable_key: give every server "
+        "process on it the same publishable_key setting");
+}
+
 void Server::prepareDataFolder() {
   fs::create_directories(_settings.dataDir);
   ::chmod(_settings.dataDir.c_str(), 0700);
+  if (::access(_settings.dataDir.c_str(), W_OK) != 0)
+    throw std::runtime_error("the data folder " + _settings.dataDir.string() +
+                             " is read-only or not writable (" + std::strerror(errno) +
+                             "): the server keeps its database, secrets and outbox there");
+  FolderLock lock(_settings.dataDir / ".lock");
   const fs::path file = _settings.dataDir / "secrets.json";
   json secrets = json::object();
   if (fs::exists(file)) {

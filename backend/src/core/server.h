@@ -64,6 +64,7 @@ class Server {
 
  private:
   void prepareDataFolder();
+  void checkSharedSecrets();
   void dispatch(const httplib::Request& req, httplib::Response& res);
   Reply route(const httplib::Request& req);
 

@@ -8,6 +8,7 @@
 #include "core/db.h"
 #include "core/time_util.h"
 #include "qbank/search_index.h"
+#include "qbank/summaries.h"
 
 namespace corvane::backend::qbank {
 
@@ -136,6 +137,8 @@ LoadReport storeBank(Db& db, const Bank& bank, const std::filesystem::path& imag
         " ON CONFLICT (id) DO UPDATE SET name = excluded.name, sample = excluded.sample,"
         " notice = excluded.notice, loaded_at = excluded.loaded_at",
         {text(bank.name), bank.sample ? 1 : 0, text(bank.notice), qlonglong(nowMs)});
+    // Figures count the questions now in the bank.
+    rebuildSummaries(db);
   });
   return report;
 }

@@ -94,7 +94,8 @@ json answer(Ctx& c, const json& body) {
   if (chosen < 0 || chosen >= q->optionCount()) throw badRequest();
   in.chosen = int(chosen);
   in.correct = in.chosen == q->answer;
-  c.db.write([&] {
+  // Answers come in bursts from many users: they share commits.
+  c.db.writeGrouped([&] {
     if (in.practiceSession) {
       QSqlQuery s = c.db.exec("SELECT 1 FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
                               {*in.practiceSession, c.userId});
