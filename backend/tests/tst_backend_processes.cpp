@@ -6,6 +6,7 @@
 // in the _pg run, on PostgreSQL.
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -118,7 +119,9 @@ class TestBackendProcesses : public QObject {
         sealed(*p[0], token, key, {{"action", "practice"}, {"filter", "all"}, {"limit", 10}});
     QCOMPARE(refused.value("status", 0), 429);
 
-    // Answers spread over all three are each recorded once.
+    // Answers spread over all three are each recorded once (one per question: sets may overlap).
+    std::sort(served.begin(), served.end());
+    served.erase(std::unique(served.begin(), served.end()), served.end());
     for (std::size_t i = 0; i < served.size(); ++i) {
       const json a = sealed(*p[i % 3], token, key,
                             {{"action", "answer"},

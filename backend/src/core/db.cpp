@@ -230,7 +230,9 @@ QSqlDatabase Db::connection() {
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& args) {
   QSqlQuery q(connection());
-  q.setForwardOnly(true);
+  // PostgreSQL streams forward-only results row by row, and a second query on the connection
+  // would drop the rest of the first: there the whole result is fetched at once.
+  q.setForwardOnly(!_postgres);
   if (args.isEmpty()) {
     // Without values, one plain statement (PostgreSQL cannot prepare BEGIN, SET and the like).
     if (!q.exec(sql)) {
