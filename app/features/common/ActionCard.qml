@@ -68,11 +68,6 @@ Item {
             onClicked: root.tapped()
         }
 
-        FocusRing {
-            shown: root.activeFocus
-            controlRadius: parent.radius
-        }
-
         RowLayout {
             id: row
             anchors.fill: parent

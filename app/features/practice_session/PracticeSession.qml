@@ -25,8 +25,6 @@ Page {
         filter: page.filter
         presetQuestions: page.presetQuestions
         onFinishRequested: summary.open()
-        // The verdict is usually below the fold: bring it into view.
-        onAnswerShown: if (questionLoader.item) questionLoader.item.revealExplanation()
     }
 
     // "Back" (Esc, the back key) while a sheet or the summary is up closes that, not the page.
@@ -59,21 +57,15 @@ Page {
         }
     }
 
-    // Keys: A–E and 1–5 choose, Enter is the main button, Left/Right go back and on; the
-    // reading keys (Up/Down, Page Up/Down, Space, Home/End) scroll the question. Handled here,
-    // on the page, so they work wherever the focus is (the question or the bottom bar); a
-    // focused control that uses a key itself keeps it.
-    Keys.onPressed: event => {
-        if (controller.handleKey(event.key))
-            event.accepted = true;
-        else if (questionLoader.item && questionLoader.item.scrollByKey(event))
-            event.accepted = true;
-    }
-
+    // Keys: A–E and 1–5 choose, Enter is the main button, Left/Right go back and on.
     FocusScope {
         id: body
         anchors.fill: parent
         focus: true
+        Keys.onPressed: event => {
+            if (controller.handleKey(event.key))
+                event.accepted = true;
+        }
 
         ErrorPanel {
             objectName: "errorPanel"
@@ -152,8 +144,7 @@ Page {
                 kind: "outlined"
                 text: "Back"
                 enabled: controller.canBack
-                // Reached by Tab; a click leaves the focus where it was.
-                focusPolicy: Qt.TabFocus
+                focusPolicy: Qt.NoFocus
                 onClicked: controller.back()
             }
             BrandButton {
@@ -163,7 +154,7 @@ Page {
                 kind: "filled"
                 text: controller.busy ? "" : controller.mainText
                 enabled: controller.mainEnabled
-                focusPolicy: Qt.TabFocus
+                focusPolicy: Qt.NoFocus
                 Accessible.name: controller.mainText
                 onClicked: controller.activateMain()
                 Spinner {

@@ -25,7 +25,6 @@ ColumnLayout {
     Slider {
         id: slider
         objectName: "dailySlider"
-        Accessible.name: "Daily goal"
         Layout.fillWidth: true
         from: 10
         to: 150
@@ -35,33 +34,14 @@ ColumnLayout {
         Material.accent: Brand.maroon
         onMoved: root.editor.slide(value)
 
-        // Room above the track for the value bubble, so it never covers the line above.
-        topPadding: 40
-
-        // The value above the handle while it is held or has the keyboard's focus.
-        Rectangle {
-            objectName: "valueBubble"
+        // The value label above the handle while it is held.
+        ToolTip {
             parent: slider.handle
             visible: slider.pressed || slider.visualFocus
-            width: Math.max(36, bubbleText.implicitWidth + 16)
-            height: 28
-            radius: 14
-            x: (parent.width - width) / 2
-            y: -height - 6
-            color: Brand.maroon
-            Text {
-                id: bubbleText
-                anchors.centerIn: parent
-                text: Math.round(slider.value)
-                font.pixelSize: 13
-                font.bold: true
-                color: Brand.lightGold
-            }
-        }
-        FocusRing {
-            parent: slider.handle
-            shown: slider.visualFocus
-            controlRadius: slider.handle ? slider.handle.width / 2 : 0
+            text: Math.round(slider.value)
+            y: -height - 8
+            Material.background: Brand.maroon
+            Material.foreground: Brand.lightGold
         }
     }
 }

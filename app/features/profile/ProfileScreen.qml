@@ -24,7 +24,7 @@ ScrollPage {
         Layout.fillWidth: true
         Layout.topMargin: 8
         label: "Name (shown only to you)"
-        maximumLength: ctl.nameLimit
+        maximumLength: 80
         text: ctl.name
         onTextEdited: ctl.name = text
     }
@@ -75,7 +75,7 @@ ScrollPage {
             objectName: "chooseDate"
             iconName: "edit_calendar"
             tip: "Choose date"
-            onClicked: datePicker.get().openPicker()
+            onClicked: picker.openPicker()
         }
     }
     BrandButton {
@@ -87,10 +87,8 @@ ScrollPage {
         onClicked: ctl.save()
     }
 
-    // The calendar is built the first time it is opened.
-    LazyPopup {
-        id: datePicker
-        host: page
-        component: Component { ExamDateDialog { editor: ctl } }
+    ExamDateDialog {
+        id: picker
+        editor: ctl
     }
 }

@@ -10,5 +10,5 @@ IconButton {
     iconName: on ? "bookmark" : "bookmark_border"
     color: Brand.maroon
     tip: on ? "Remove bookmark" : "Bookmark"
-    onClicked: QuestionMarks.toggleBookmark(questionId)
+    onClicked: AppState.requestToggleBookmark(questionId)
 }

@@ -50,7 +50,6 @@ BottomSheet {
             TextArea {
                 id: field
                 objectName: "noteField"
-                Accessible.name: "My note"
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 16
                 color: Brand.ink

@@ -57,8 +57,6 @@ BottomSheet {
                 font.pixelSize: 15
                 Material.accent: Brand.maroon
                 onToggled: if (checked) controller.reason = modelData.key
-                // As a click: a radio button only ever becomes checked.
-                Accessible.onPressAction: if (!checked) { checked = true; toggled(); }
             }
         }
 
@@ -70,7 +68,6 @@ BottomSheet {
             TextArea {
                 id: details
                 objectName: "reportDetails"
-                Accessible.name: "Details (optional)"
                 placeholderText: "Details (optional)"
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 16

@@ -9,7 +9,7 @@ IconButton {
     objectName: "revisionFlagButton"
     iconName: "flag"
     outlined: !on
-    color: on ? Brand.rose : Brand.maroon
+    color: on ? "#B5636F" : Brand.maroon
     tip: on ? "Remove from revision" : "Flag for revision"
-    onClicked: QuestionMarks.toggleFlag(questionId)
+    onClicked: AppState.requestToggleFlag(questionId)
 }

@@ -66,15 +66,10 @@ QCoro::Task<void> NoteSheetController::loadNote() {
     ok = true;
   } catch (const std::exception& e) {
     qCWarning(lcSheets) << "note could not be loaded:" << e.what();
-  } catch (...) {
-    qCWarning(lcSheets) << "note could not be loaded";
   }
   if (!self) co_return;
   // The sheet opens (or is dropped) before it learns that nothing is pending any more.
-  if (ok)
-    emit loaded(note.value_or(QString()));
-  else
-    Toast::show(sheets::kNoteLoadFailed);
+  if (ok) emit loaded(note.value_or(QString()));
   setPending(-1);
 }
 
@@ -87,14 +82,9 @@ QCoro::Task<void> NoteSheetController::saveNote(QString text) {
     ok = true;
   } catch (const std::exception& e) {
     qCWarning(lcSheets) << "note could not be saved:" << e.what();
-  } catch (...) {
-    qCWarning(lcSheets) << "note could not be saved";
   }
   if (!self) co_return;
-  if (ok)
-    emit saved();
-  else
-    Toast::show(sheets::kNoteSaveFailed);
+  if (ok) emit saved();
   setPending(-1);
 }
 

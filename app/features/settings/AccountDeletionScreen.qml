@@ -40,27 +40,15 @@ ScrollPage {
     Repeater {
         model: ["Your account, profile and goals are deleted.",
                 "Every answer, mock result, revision schedule, bookmark and note is deleted."]
-        // The bullet hangs: wrapped lines keep the text's indent.
-        RowLayout {
+        Text {
             required property string modelData
             Layout.fillWidth: true
             Layout.topMargin: 12
-            spacing: 0
-            Text {
-                Layout.alignment: Qt.AlignTop
-                text: "\u2022  "
-                font.pixelSize: 15
-                font.bold: true
-                color: page.warning
-            }
-            Text {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                text: modelData
-                font.pixelSize: 15
-                color: Brand.ink
-                wrapMode: Text.WordWrap
-            }
+            textFormat: Text.StyledText
+            text: "<b><font color=\"" + page.warning + "\">•&nbsp;&nbsp;</font></b>" + modelData
+            font.pixelSize: 15
+            color: Brand.ink
+            wrapMode: Text.WordWrap
         }
     }
     BrandTextField {
@@ -79,7 +67,6 @@ ScrollPage {
         text: ctl.deleteText
         enabled: ctl.armed
         onClicked: ctl.deleteAccount()
-        Accessible.onPressAction: if (enabled) clicked()
         font.capitalization: Font.MixedCase
         font.pixelSize: 14
         font.weight: Font.DemiBold

@@ -46,9 +46,8 @@ ColumnLayout {
         objectName: "resendButton"
         Layout.fillWidth: true
         kind: "outlined"
-        text: form.resendText
-        enabled: form.canResend
-        Accessible.name: "Send a new code"
+        text: "Send a new code"
+        enabled: !form.busy
         onClicked: form.resend()
     }
 }

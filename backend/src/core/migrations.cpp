@@ -9,9 +9,7 @@
 
 namespace corvane::backend {
 
-namespace {
-
-void applyMigrationsLocked(Db& db, const std::vector<Migration>& steps) {
+void applyMigrations(Db& db, const std::vector<Migration>& steps) {
   db.exec(
       "CREATE TABLE IF NOT EXISTS schema_migrations ("
       " version INTEGER PRIMARY KEY,"
@@ -36,7 +34,7 @@ void applyMigrationsLocked(Db& db, const std::vector<Migration>& steps) {
       // Another server process may have applied it since we looked.
       if (db.exec("SELECT 1 FROM schema_migrations WHERE version = ?", {step.version}).next())
         return false;
-      for (const auto& sql : step.statements) db.exec(db.ddl(sql));
+      for (const auto& sql : step.statements) db.exec(QString::fromStdString(sql));
       if (step.code) step.code(db);
       db.exec("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
               {step.version, QString::fromStdString(step.name),
@@ -45,14 +43,6 @@ void applyMigrationsLocked(Db& db, const std::vector<Migration>& steps) {
     });
     if (ran) log::info("schema: applied " + std::to_string(step.version) + " " + step.name);
   }
-}
-
-}  // namespace
-
-void applyMigrations(Db& db, const std::vector<Migration>& steps) {
-  // Several processes may start at once: one applies the steps, the others wait for it and find
-  // them done.
-  db.exclusive([&] { applyMigrationsLocked(db, steps); });
 }
 
 }  // namespace corvane::backend

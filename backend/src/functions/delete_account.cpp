@@ -2,7 +2,7 @@
 #include "auth/accounts.h"
 #include "core/log.h"
 #include "core/server.h"
-#include "functions/function_routes.h"
+#include "modules.h"
 
 namespace corvane::backend {
 

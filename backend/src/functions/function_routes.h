@@ -1,10 +1,13 @@
 #pragma once
-#include "core/registry.h"
+#include <httplib.h>
+
+#include "core/http.h"
 
 namespace corvane::backend {
 
-// /functions/v1/<name>: the functions of the registry, and delete-account.
-void installFunctions(Registry& registry);
-void installDeleteAccount(Registry& registry);  // delete_account.cpp
+class Server;
+
+// POST /functions/v1/<name>; `name` is the part after /functions/v1/.
+Reply handleFunction(Server& server, const httplib::Request& req, const std::string& name);
 
 }  // namespace corvane::backend

@@ -1,11 +1,13 @@
 #pragma once
-#include "core/registry.h"
+#include <httplib.h>
+
+#include "core/http.h"
 
 namespace corvane::backend {
 
-// /rest/v1: the tables and database functions of the registry, the core user tables and
-// flag_question.
-void installRest(Registry& registry);
-void installCoreTables(Registry& registry);  // the core tables and flag_question (core_tables.cpp)
+class Server;
+
+// Everything under /rest/v1; `path` is the part after it ("/notes", "/rpc/flag_question").
+Reply handleRest(Server& server, const httplib::Request& req, const std::string& path);
 
 }  // namespace corvane::backend

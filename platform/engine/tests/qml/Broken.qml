@@ -1,5 +1,0 @@
-import QtQuick
-
-Window {
-    thisPropertyDoesNotExist: 1
-}
