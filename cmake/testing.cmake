@@ -5,10 +5,11 @@ set(CORVANE_TEST_ENV
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "QT_QUICK_CONTROLS_STYLE=Material")
 
-# corvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
-# One Qt Test (or GoogleTest) executable, registered with ctest.
+# corvane_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [POSTGRES])
+# One Qt Test (or GoogleTest) executable, registered with ctest. POSTGRES: a test that starts the
+# local backend (corvane_backend_testing) runs a second time as <name>_pg, on PostgreSQL.
 function(corvane_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "POSTGRES" "" "SOURCES;LIBS;LABELS" ${ARGN})
   qt_add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${CORVANE_GENERATED_DIR})
@@ -16,6 +17,12 @@ function(corvane_add_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${CORVANE_TEST_ENV}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  # The second run skips when there is no cluster (./dev test starts one).
+  if(T_POSTGRES)
+    add_test(NAME ${name}_pg COMMAND ${CMAKE_SOURCE_DIR}/cmake/on_postgres.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_pg PROPERTIES ENVIRONMENT "${CORVANE_TEST_ENV}"
+                         SKIP_RETURN_CODE 77 LABELS "postgresql;${T_LABELS}")
   endif()
 endfunction()
 

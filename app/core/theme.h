@@ -19,6 +19,10 @@ inline constexpr QRgb kLightGold = 0xFFF1D38A;
 inline constexpr QRgb kCream = 0xFFFBF6EC;
 inline constexpr QRgb kInk = 0xFF2A1A1E;
 inline constexpr QRgb kMeterTrack = 0xFFF3E6C8;
+// Colours that carry meaning: the revision flag, a right answer, a wrong answer.
+inline constexpr QRgb kRose = 0xFFB5636F;
+inline constexpr QRgb kGreen = 0xFF2E7D4F;
+inline constexpr QRgb kRed = 0xFFB3261E;
 
 // Family names of the bundled icon fonts.
 inline constexpr const char* kIconFamily = "Material Icons";
@@ -89,9 +93,9 @@ class Brand : public QObject {
   QColor ink() const { return QColor::fromRgba(theme::kInk); }
   QColor meterTrack() const { return QColor::fromRgba(theme::kMeterTrack); }
   QColor white() const { return QColor(Qt::white); }
-  QColor rose() const { return QColor::fromRgba(0xFFC2185B); }
-  QColor green() const { return QColor::fromRgba(0xFF2E7D32); }
-  QColor red() const { return QColor::fromRgba(0xFFC62828); }
+  QColor rose() const { return QColor::fromRgba(theme::kRose); }
+  QColor green() const { return QColor::fromRgba(theme::kGreen); }
+  QColor red() const { return QColor::fromRgba(theme::kRed); }
   QColor grey() const { return QColor::fromRgbF(0, 0, 0, 0.54f); }
   QColor lightGrey() const { return QColor::fromRgbF(0, 0, 0, 0.38f); }
   QColor cardOutline() const { return withAlpha(theme::kGold, 0.35); }

@@ -214,18 +214,18 @@ QCoro::Task<void> AppState::signOut() {
   co_await port_.signOut();
 }
 
-QCoro::Task<void> AppState::toggleBookmark(QString questionId) {
+QCoro::Task<bool> AppState::toggleBookmark(QString questionId) {
   return _toggle(&AppState::bookmarks_, std::move(questionId), [bank = bank_](QString id, bool on) {
     return bank->setBookmark(std::move(id), on);
   });
 }
 
-QCoro::Task<void> AppState::toggleFlag(QString questionId) {
+QCoro::Task<bool> AppState::toggleFlag(QString questionId) {
   return _toggle(&AppState::flagged_, std::move(questionId),
                  [bank = bank_](QString id, bool on) { return bank->setFlag(std::move(id), on); });
 }
 
-QCoro::Task<void> AppState::_toggle(QSet<QString> AppState::*set, QString questionId,
+QCoro::Task<bool> AppState::_toggle(QSet<QString> AppState::*set, QString questionId,
                                     std::function<QCoro::Task<void>(QString, bool)> operation) {
   QPointer<AppState> self(this);
   const bool on = !(this->*set).contains(questionId);
@@ -241,9 +241,10 @@ QCoro::Task<void> AppState::_toggle(QSet<QString> AppState::*set, QString questi
   try {
     co_await operation(questionId, on);
   } catch (...) {
-    failed = true;  // swallowed: the undo is the only trace
+    failed = true;  // the undo and the answer are the trace; the caller says so
   }
-  if (!self || !failed) co_return;
+  if (!self) co_return !failed;
+  if (!failed) co_return true;
   if (generation == setsGeneration_) {
     if (on) {
       (this->*set).remove(questionId);
@@ -252,6 +253,7 @@ QCoro::Task<void> AppState::_toggle(QSet<QString> AppState::*set, QString questi
     }
   }
   notify();
+  co_return false;
 }
 
 QCoro::Task<void> AppState::reloadProfile() {

@@ -120,9 +120,10 @@ class AppState : public QObject {
   QCoro::Task<void> refresh();
   // Failures of the auth client's sign-out reach the caller; the signed-out event resets.
   QCoro::Task<void> signOut();
-  // Optimistic; never throws; a failed call silently undoes the change.
-  QCoro::Task<void> toggleBookmark(QString questionId);
-  QCoro::Task<void> toggleFlag(QString questionId);
+  // Optimistic; never throws; a failed call undoes the change and answers false, so that the
+  // page that asked can say so.
+  QCoro::Task<bool> toggleBookmark(QString questionId);
+  QCoro::Task<bool> toggleFlag(QString questionId);
   // Failures reach the caller and leave the profile unchanged.
   QCoro::Task<void> reloadProfile();
   QCoro::Task<void> finishOnboarding(qint64 dailyGoal, std::optional<QDate> examDate,
@@ -148,7 +149,7 @@ class AppState : public QObject {
   void _reset();
   QCoro::Task<void> _signOutLogged();
   void onAuthEvent(backend::AuthEvent event);
-  QCoro::Task<void> _toggle(QSet<QString> AppState::*set, QString questionId,
+  QCoro::Task<bool> _toggle(QSet<QString> AppState::*set, QString questionId,
                             std::function<QCoro::Task<void>(QString, bool)> operation);
 
   BackendPort& port_;

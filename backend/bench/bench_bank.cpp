@@ -1,9 +1,11 @@
-// Prints question-bank figures of corvane-server on loopback: my_analytics latency and practice
-// set latency per filter for a heavy user (after 5,000 and after 50,000 answers, to show whether
-// they stay flat as history grows), and answer throughput with concurrent users. Figures only.
-// Builds its own synthetic bank (10,000 questions) in a temporary data folder.
+// Prints question-bank figures of corvane-server on loopback: my_analytics latency for a light
+// user (100 answers) and a heavy one (50,000 answers over a year) side by side with their ratio,
+// practice set latency per filter for the heavy user, and answer throughput with concurrent
+// users. Figures only. Builds its own synthetic bank (10,000 questions) in a temporary data
+// folder; --database-url runs it on PostgreSQL (tables in a fresh schema, dropped at the end).
 //
-//   bench-bank [--questions N] [--answers N] [--users N] [--seconds S] [--rounds N]
+//   bench-bank [--questions N] [--answers N] [--light N] [--users N] [--seconds S] [--rounds N]
+//              [--database-url URL]
 #include <httplib.h>
 
 #include <QCoreApplication>
@@ -26,6 +28,7 @@
 #include "qbank/bank_store.h"
 #include "qbank/config.h"
 #include "qbank/recording.h"
+#include "test_server.h"
 
 using namespace corvane::backend;
 namespace qb = corvane::backend::qbank;
@@ -54,12 +57,11 @@ qb::Bank syntheticBank(int questions) {
   bank.name = QStringLiteral("Synthetic bank");
   bank.formats = {{QStringLiteral("full"), QStringLiteral("Full paper"), QString(), 120, 120}};
   for (int c = 0; c < 8; ++c) {
-    qb::BankCategory cat{QStringLiteral("cat-%1").arg(c), QStringLiteral("Topic %1").arg(c), c, {}};
+    qb::BankCategory cat{QStringLiteral("cat-%1").arg(c), QStringLiteral("Topic %1").arg(c), {}};
     for (int s = 0; s < 4; ++s)
       cat.subcategories.append({QStringLiteral("sub-%1-%2").arg(c).arg(s),
                                 cat.id,
                                 QStringLiteral("Subtopic %1.%2").arg(c).arg(s),
-                                s,
                                 {QStringLiteral("Subject A"), QStringLiteral("Subject B")}});
     bank.categories.append(cat);
   }
@@ -156,16 +158,37 @@ void playHistory(Server& server, const std::string& userId, int from, int to, in
   });
 }
 
-void measureReads(Client& c, int rounds) {
+Stats timeAnalytics(Client& c) {
   Stats an;
-  for (int i = 0; i < rounds; ++i) {
-    const auto t = Steady::now();
-    auto r = c.post("/rest/v1/rpc/my_analytics", nlohmann::json::object());
-    an.ms.push_back(since(t));
-    if (!r || r->status != 200) std::printf("  my_analytics failed\n");
+  const auto t = Steady::now();
+  auto r = c.post("/rest/v1/rpc/my_analytics", nlohmann::json::object());
+  an.ms.push_back(since(t));
+  if (!r || r->status != 200) std::printf("  my_analytics failed\n");
+  return an;
+}
+
+// my_analytics for both users, interleaved so that both see the same machine load.
+void compareAnalytics(Client& light, int lightAnswers, Client& heavy, int heavyAnswers,
+                      int rounds) {
+  Stats l, h;
+  for (int i = 0; i < 3; ++i) {  // warm caches on both
+    timeAnalytics(light);
+    timeAnalytics(heavy);
   }
-  std::printf("  %-22s mean %7.2f ms  p50 %7.2f ms  p95 %7.2f ms\n", "my_analytics", an.mean(),
-              an.pct(0.5), an.pct(0.95));
+  for (int i = 0; i < rounds; ++i) {
+    l.ms.push_back(timeAnalytics(light).ms[0]);
+    h.ms.push_back(timeAnalytics(heavy).ms[0]);
+  }
+  std::printf("my_analytics (%d rounds each):\n", rounds);
+  std::printf("  %6d answers          mean %7.2f ms  p50 %7.2f ms  p95 %7.2f ms\n", lightAnswers,
+              l.mean(), l.pct(0.5), l.pct(0.95));
+  std::printf("  %6d answers          mean %7.2f ms  p50 %7.2f ms  p95 %7.2f ms\n", heavyAnswers,
+              h.mean(), h.pct(0.5), h.pct(0.95));
+  std::printf("  ratio heavy/light     mean %7.2f     p50 %7.2f\n", h.mean() / l.mean(),
+              h.pct(0.5) / l.pct(0.5));
+}
+
+void measureReads(Client& c, int rounds) {
   for (const char* filter :
        {"all", "unseen", "wrong", "bookmarked", "flagged", "review", "revision"}) {
     Stats s;
@@ -186,15 +209,20 @@ void measureReads(Client& c, int rounds) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  int questions = 10000, answers = 50000, users = 8, rounds = 20;
+  int questions = 10000, answers = 50000, lightAnswers = 100, users = 8, rounds = 20;
   double seconds = 5;
+  std::string databaseUrl;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string k = argv[i];
     const double v = std::atof(argv[i + 1]);
-    if (k == "--questions")
+    if (k == "--database-url")
+      databaseUrl = argv[i + 1];
+    else if (k == "--questions")
       questions = std::max(10, int(v));
+    else if (k == "--light")
+      lightAnswers = std::max(1, int(v));
     else if (k == "--answers")
-      answers = std::max(5000, int(v));
+      answers = std::max(1000, int(v));
     else if (k == "--users")
       users = std::max(1, int(v));
     else if (k == "--seconds")
@@ -213,6 +241,11 @@ int main(int argc, char** argv) {
   s.raw["threads"] = std::to_string(std::max(8, users * 2));
   s.raw["qbank_hourly_limit"] = "100000000";
   s.raw["qbank_daily_limit"] = "100000000";
+  std::unique_ptr<testing::PostgresSchema> schema;
+  if (!databaseUrl.empty()) {
+    schema = std::make_unique<testing::PostgresSchema>(databaseUrl);
+    s.raw["database_url"] = schema->url();
+  }
   s.applyRaw();
   Server server(std::move(s));
 
@@ -233,17 +266,19 @@ int main(int argc, char** argv) {
     serving.join();
     return 1;
   }
-  const std::string uid = heavy.userId();
-  const int first = std::min(5000, answers);
+  Client light(port, server.publishableKey());
+  if (!light.signUp("light@bench.local")) {
+    std::fprintf(stderr, "bench-bank: sign-up failed\n");
+    server.stop();
+    serving.join();
+    return 1;
+  }
   t = Steady::now();
-  playHistory(server, uid, 0, first, answers, questions);
-  std::printf("heavy user: %d answers recorded in %.0f ms\n", first, since(t));
-  std::printf("reads after %d answers (%d rounds each):\n", first, rounds);
-  measureReads(heavy, rounds);
-  t = Steady::now();
-  playHistory(server, uid, first, answers, answers, questions);
-  std::printf("heavy user: %d more answers recorded in %.0f ms\n", answers - first, since(t));
-  std::printf("reads after %d answers (%d rounds each):\n", answers, rounds);
+  playHistory(server, light.userId(), 0, lightAnswers, lightAnswers, questions);
+  playHistory(server, heavy.userId(), 0, answers, answers, questions);
+  std::printf("history: %d and %d answers recorded in %.0f ms\n", lightAnswers, answers, since(t));
+  compareAnalytics(light, lightAnswers, heavy, answers, rounds);
+  std::printf("practice sets after %d answers (%d rounds each):\n", answers, rounds);
   measureReads(heavy, rounds);
 
   // Concurrent users answering through the function, each with its own session.

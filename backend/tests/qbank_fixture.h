@@ -42,17 +42,14 @@ inline qb::Bank fixtureBank(const QString& folder = {}) {
   bank.categories = {
       {QStringLiteral("cat-a"),
        QStringLiteral("Topic A"),
-       1,
        {{QStringLiteral("sub-a1"),
          QStringLiteral("cat-a"),
          QStringLiteral("Sub A1"),
-         1,
          {QStringLiteral("S1"), QStringLiteral("S2")}},
-        {QStringLiteral("sub-a2"), QStringLiteral("cat-a"), QStringLiteral("Sub A2"), 2, {}}}},
+        {QStringLiteral("sub-a2"), QStringLiteral("cat-a"), QStringLiteral("Sub A2"), {}}}},
       {QStringLiteral("cat-b"),
        QStringLiteral("Topic B"),
-       2,
-       {{QStringLiteral("sub-b1"), QStringLiteral("cat-b"), QStringLiteral("Sub B1"), 1, {}}}},
+       {{QStringLiteral("sub-b1"), QStringLiteral("cat-b"), QStringLiteral("Sub B1"), {}}}},
   };
   int ref = 100;
   auto add = [&](const QString& id, const QString& cat, const QString& sub) {

@@ -3,11 +3,14 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "core/crypto.h"
 #include "core/db.h"
 #include "core/settings.h"
 
@@ -21,8 +24,40 @@ std::string HttpResult::header(const std::string& name) const {
   return {};
 }
 
+std::optional<std::string> postgresForTests() {
+  const char* store = std::getenv("CORVANE_TEST_STORE");
+  if (!store || std::string(store) != "postgresql") return std::nullopt;
+  const char* url = std::getenv("CORVANE_TEST_DATABASE_URL");
+  if (!url || !*url)
+    throw std::runtime_error("CORVANE_TEST_STORE=postgresql needs CORVANE_TEST_DATABASE_URL");
+  return std::string(url);
+}
+
+std::string withSearchPath(const std::string& url, const std::string& schema) {
+  return url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-c%20search_path%3D" +
+         schema;
+}
+
+PostgresSchema::PostgresSchema(std::string baseUrl) : _base(std::move(baseUrl)) {
+  _name = "t_" + crypto::hex(crypto::randomBytes(8));
+  Db admin(DbTarget{{}, _base});
+  admin.exec(QString::fromStdString("CREATE SCHEMA " + _name));
+}
+
+PostgresSchema::~PostgresSchema() {
+  try {
+    Db admin(DbTarget{{}, _base});
+    admin.exec(QString::fromStdString("DROP SCHEMA " + _name + " CASCADE"));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "could not drop test schema %s: %s\n", _name.c_str(), e.what());
+  }
+}
+
+std::string PostgresSchema::url() const { return withSearchPath(_base, _name); }
+
 TestServer::TestServer(TestServerOptions options) {
   if (!_dir.isValid()) throw std::runtime_error("cannot create a temporary folder");
+  if (auto base = postgresForTests()) _schema = std::make_unique<PostgresSchema>(*base);
   using namespace std::chrono;
   _clock = std::make_shared<ManualClock>(
       duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
@@ -36,6 +71,7 @@ TestServer::TestServer(TestServerOptions options) {
   s.raw["argon2_iterations"] = "1";
   s.raw["threads"] = "4";
   s.raw["log_level"] = "warn";
+  if (_schema) s.raw["database_url"] = _schema->url();
   if (options.tweak) options.tweak(s);
   s.applyRaw();
   s.clock = _clock;
@@ -185,24 +221,24 @@ TestSession TestServer::signIn(const std::string& email, const std::string& pass
 void loadFixtureCatalogue(Db& db) {
   db.write([&] {
     db.exec(
-        "INSERT OR IGNORE INTO categories (id, name, sort) VALUES"
-        " ('cat-a', 'Anatomy', 20), ('cat-b', 'Physiology', 10), ('cat-c', 'Unsorted', NULL)");
+        "INSERT INTO categories (id, name, sort) VALUES"
+        " ('cat-a', 'Anatomy', 20), ('cat-b', 'Physiology', 10), ('cat-c', 'Unsorted', NULL)"
+        " ON CONFLICT DO NOTHING");
     db.exec(
-        "INSERT OR IGNORE INTO subcategories (id, category_id, name, sort, subjects) VALUES"
+        "INSERT INTO subcategories (id, category_id, name, sort, subjects) VALUES"
         " ('sub-a1', 'cat-a', 'Upper limb', 5, '[\"Brachial plexus\",\"Shoulder\"]'),"
         " ('sub-a2', 'cat-a', 'Thorax', 7, '[]'),"
-        " ('sub-b1', 'cat-b', 'Cardiovascular', 3, '[\"Cardiac cycle\"]')");
+        " ('sub-b1', 'cat-b', 'Cardiovascular', 3, '[\"Cardiac cycle\"]') ON CONFLICT DO NOTHING");
     for (int i = 1; i <= 6; ++i) {
       const QString id = QStringLiteral("q%1").arg(i);
       const QString sub = i <= 3 ? QStringLiteral("sub-a1")
                                  : (i <= 5 ? QStringLiteral("sub-a2") : QStringLiteral("sub-b1"));
       const QString cat = i <= 5 ? QStringLiteral("cat-a") : QStringLiteral("cat-b");
       db.exec(
-          "INSERT OR IGNORE INTO questions (id, ref, category_id, subcategory_id, subject, stem, "
-          "question,"
+          "INSERT INTO questions (id, ref, category_id, subcategory_id, subject, stem, question,"
           " options, answer, explanation, option_notes, learning_points, refs, talmere, "
           "under_review)"
-          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
+          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0) ON CONFLICT DO NOTHING",
           {id, QStringLiteral("FX-%1").arg(i), cat, sub, QStringLiteral("Fixture subject"),
            QStringLiteral("Fixture stem %1.").arg(i), QStringLiteral("Which option is right?"),
            QStringLiteral(R"(["A","B","C","D","E"])"), i % 5, QStringLiteral("Because."),

@@ -44,6 +44,25 @@ struct TestSession {
   json raw;
 };
 
+// The PostgreSQL a test run uses: CORVANE_TEST_STORE=postgresql and CORVANE_TEST_DATABASE_URL
+// (./dev test sets both for the second run of each backend test). nullopt: SQLite.
+std::optional<std::string> postgresForTests();
+
+// A fresh schema in the test cluster, dropped with everything in it at the end. Cheaper than a
+// database per server; url() points connections at it.
+class PostgresSchema {
+ public:
+  explicit PostgresSchema(std::string baseUrl);
+  ~PostgresSchema();
+  PostgresSchema(const PostgresSchema&) = delete;
+  PostgresSchema& operator=(const PostgresSchema&) = delete;
+  std::string url() const;
+
+ private:
+  std::string _base;
+  std::string _name;
+};
+
 class TestServer {
  public:
   explicit TestServer(TestServerOptions options = {});
@@ -57,6 +76,8 @@ class TestServer {
   std::string baseUrl() const;
   const std::string& publishableKey() const;
   std::filesystem::path dataDir() const;
+  // The PostgreSQL URL the server uses, or "" on SQLite.
+  std::string databaseUrl() const { return _schema ? _schema->url() : std::string(); }
 
   // One request. `token` empty: no Authorization header. apikey is sent unless withApiKey is false.
   HttpResult call(const std::string& method, const std::string& path,
@@ -79,6 +100,7 @@ class TestServer {
 
  private:
   QTemporaryDir _dir;
+  std::unique_ptr<PostgresSchema> _schema;  // declared first: dropped after the server is gone
   std::shared_ptr<ManualClock> _clock;
   std::unique_ptr<Server> _server;
   std::thread _thread;

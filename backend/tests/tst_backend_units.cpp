@@ -1,11 +1,14 @@
-// Units of the server that need no running server: encodings, tokens, times, settings.
+// Units of the server that need no running server: encodings, tokens, times, settings, the
+// registry's checks and route matching.
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
 #include "core/crypto.h"
 #include "core/jwt.h"
+#include "core/registry.h"
 #include "core/settings.h"
 #include "core/time_util.h"
+#include "modules.h"
 
 using namespace corvane::backend;
 
@@ -25,6 +28,11 @@ class TestBackendUnits : public QObject {
   void settingsPrecedence();
   void settingsRejectBadValues_data();
   void settingsRejectBadValues();
+  void upsertKeysNeedTheOwner_data();
+  void upsertKeysNeedTheOwner();
+  void routeMatching_data();
+  void routeMatching();
+  void everyAreaIsInstalled();
 };
 
 void TestBackendUnits::base64RoundTrip_data() {
@@ -197,6 +205,96 @@ void TestBackendUnits::settingsRejectBadValues() {
   QVERIFY_THROWS_EXCEPTION(
       SettingsError,
       Settings::load(a, coreSettingKeys(), [](const char*) -> const char* { return nullptr; }));
+}
+
+void TestBackendUnits::upsertKeysNeedTheOwner_data() {
+  QTest::addColumn<QString>("owner");
+  QTest::addColumn<QStringList>("key");
+  QTest::addColumn<bool>("accepted");
+  QTest::addRow("owner and question") << "user_id" << QStringList{"user_id", "question_id"} << true;
+  QTest::addRow("owner alone") << "user_id" << QStringList{"user_id"} << true;
+  QTest::addRow("without the owner") << "user_id" << QStringList{"question_id"} << false;
+  QTest::addRow("unknown column") << "user_id" << QStringList{"user_id", "nope"} << false;
+  QTest::addRow("catalogue table") << "" << QStringList{"question_id"} << true;
+}
+
+void TestBackendUnits::upsertKeysNeedTheOwner() {
+  QFETCH(QString, owner);
+  QFETCH(QStringList, key);
+  QFETCH(bool, accepted);
+  TableSpec t;
+  t.name = "bookmarks";
+  t.ownerColumn = owner.toStdString();
+  t.columns = {ColumnSpec{"user_id"}, ColumnSpec{"question_id"}};
+  t.canInsert = true;
+  std::vector<std::string> k;
+  for (const auto& c : key) k.push_back(c.toStdString());
+  t.conflictKeys = {k};
+  Registry registry;
+  if (accepted)
+    registry.addTable(t);
+  else
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, registry.addTable(t));
+  QCOMPARE(registry.table("bookmarks") != nullptr, accepted);
+}
+
+void TestBackendUnits::routeMatching_data() {
+  QTest::addColumn<QString>("method");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("expected");  // "<method> <path>" of the matched route; empty: none
+  QTest::addRow("exact") << "POST"
+                         << "/auth/v1/signup"
+                         << "POST /auth/v1/signup";
+  QTest::addRow("exact beats prefix") << "GET"
+                                      << "/auth/v1/user"
+                                      << "GET /auth/v1/user";
+  QTest::addRow("wrong method falls to the any-method prefix") << "DELETE"
+                                                               << "/auth/v1/user"
+                                                               << " /auth/v1/";
+  QTest::addRow("longest prefix") << "GET"
+                                  << "/storage/v1/object/public/x.png"
+                                  << "GET /storage/v1/object/public/";
+  QTest::addRow("prefix of another method") << "POST"
+                                            << "/storage/v1/object/public/x.png"
+                                            << "";
+  QTest::addRow("unknown") << "GET"
+                           << "/elsewhere"
+                           << "";
+}
+
+void TestBackendUnits::routeMatching() {
+  QFETCH(QString, method);
+  QFETCH(QString, path);
+  QFETCH(QString, expected);
+  Registry registry;
+  auto none = [](RouteCall&) { return Reply::empty(204); };
+  registry.addRoute({"", "/auth/v1/", true, none});
+  registry.addRoute({"POST", "/auth/v1/signup", true, none, Route::Match::Exact});
+  registry.addRoute({"GET", "/auth/v1/user", true, none, Route::Match::Exact});
+  registry.addRoute({"GET", "/storage/v1/", true, none});
+  registry.addRoute({"GET", "/storage/v1/object/public/", false, none});
+  QVERIFY_THROWS_EXCEPTION(std::logic_error, registry.addRoute({"", "/auth/v1/", true, none}));
+  const Route* r = registry.route(method.toStdString(), path.toStdString());
+  QCOMPARE(r ? QString::fromStdString(r->method + " " + r->path) : QString(), expected);
+  QCOMPARE(registry.knowsPath(path.toStdString()), path != "/elsewhere");
+}
+
+void TestBackendUnits::everyAreaIsInstalled() {
+  // The server's own list: every area's setting keys are known to --help and to the loader.
+  const auto keys = allSettingKeys();
+  auto known = [&](const char* name) {
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const SettingKey& k) { return k.name == name; });
+  };
+  QVERIFY(known("port"));
+  QVERIFY(known("qbank_max_set"));
+  Registry registry;
+  installModules(registry);
+  QVERIFY(registry.route("POST", "/auth/v1/token"));
+  QVERIFY(registry.route("PATCH", "/rest/v1/notes"));
+  QVERIFY(registry.route("POST", "/functions/v1/qbank"));
+  QVERIFY(registry.function("delete-account"));
+  QVERIFY(registry.table("notes"));
 }
 
 QTEST_MAIN(TestBackendUnits)

@@ -2,6 +2,13 @@
 // subtopic, weak subtopics, the daily and weekly series with their empty periods, streaks in the
 // server's time zone, the revision counts, papers and goals.
 #include <QTest>
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+#include <tuple>
 
 #include "qbank_fixture.h"
 
@@ -36,6 +43,226 @@ void playHistory(BankServer& b, User& u) {
   u.answer("b1-1", 1, 10000, "review");
   u.answer("b1-3", 0, 10000, "review");
   u.answer("a1-4", 1, 10000, "review");
+}
+
+// The analytics figures counted from scratch: from the answer history (qb_answers), the papers,
+// the schedule rows and the bank, with the test's own calendar arithmetic.
+json share(long long part, long long whole) {
+  return whole > 0 ? json(double(part) / double(whole)) : json(nullptr);
+}
+json average(long long total, long long n) {
+  return n > 0 ? json(std::llround(double(total) / double(n))) : json(nullptr);
+}
+
+struct Tally {
+  long long attempted = 0, latestCorrect = 0, firstCorrect = 0, attempts = 0, correct = 0,
+            timed = 0, totalMs = 0, available = 0;
+};
+
+json expectedAnalytics(Db& db, const QString& userId, std::int64_t nowMs, const QTimeZone& zone) {
+  auto dayOf = [&](std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms, zone).date(); };
+  const QDate today = dayOf(nowMs);
+  const std::int64_t todayStart = QDateTime(today, QTime(0, 0), zone).toMSecsSinceEpoch();
+
+  std::map<QString, QString> subOfQ, catOfSub;
+  std::vector<QString> cats, subs;
+  QSqlQuery r = db.exec("SELECT id FROM categories ORDER BY sort, id");
+  while (r.next()) cats.push_back(r.value(0).toString());
+  r = db.exec("SELECT id, category_id FROM subcategories ORDER BY sort, id");
+  while (r.next()) {
+    subs.push_back(r.value(0).toString());
+    catOfSub[subs.back()] = r.value(1).toString();
+  }
+  std::map<QString, Tally> bySub, byCat;
+  r = db.exec("SELECT id, subcategory_id FROM questions");
+  while (r.next()) {
+    subOfQ[r.value(0).toString()] = r.value(1).toString();
+    ++bySub[r.value(1).toString()].available;
+  }
+
+  struct PerQuestion {
+    long long attempts = 0, correct = 0, timed = 0, ms = 0;
+    bool first = false, latest = false;
+  };
+  std::map<QString, PerQuestion> perQ;
+  std::map<std::string, Tally> byMode;
+  std::map<std::string, std::set<QString>> modeQuestions;
+  std::map<QDate, std::pair<int, int>> perDay;
+  long long doneToday = 0, done7d = 0;
+  r = db.exec(
+      "SELECT question_id, correct, ms, mode, at, was_due FROM qb_answers WHERE user_id = ?"
+      " ORDER BY at, id",
+      {userId});
+  std::vector<std::tuple<QString, int, QVariant, std::string, std::int64_t, int>> history;
+  while (r.next())
+    history.emplace_back(r.value(0).toString(), r.value(1).toInt(), r.value(2), str(r.value(3)),
+                         r.value(4).toLongLong(), r.value(5).toInt());
+  // The history never answers one question twice within a millisecond, so time orders it.
+  for (const auto& [q, correct, ms, mode, at, wasDue] : history) {
+    const QDate d = dayOf(at);
+    perDay[d].first += 1;
+    perDay[d].second += correct;
+    if (wasDue && d == today) ++doneToday;
+    if (wasDue && d > today.addDays(-7) && d <= today) ++done7d;
+    if (!subOfQ.count(q)) continue;  // no longer in the bank
+    PerQuestion& p = perQ[q];
+    if (p.attempts == 0) p.first = correct;
+    p.latest = correct;
+    ++p.attempts;
+    p.correct += correct;
+    if (!ms.isNull()) {
+      ++p.timed;
+      p.ms += ms.toLongLong();
+    }
+    Tally& m = byMode[mode];
+    ++m.attempts;
+    m.correct += correct;
+    if (!ms.isNull()) {
+      ++m.timed;
+      m.totalMs += ms.toLongLong();
+    }
+    modeQuestions[mode].insert(q);
+  }
+  for (const auto& [q, p] : perQ) {
+    Tally& t = bySub[subOfQ[q]];
+    ++t.attempted;
+    t.latestCorrect += p.latest;
+    t.firstCorrect += p.first;
+    t.attempts += p.attempts;
+    t.correct += p.correct;
+    t.timed += p.timed;
+    t.totalMs += p.ms;
+  }
+  Tally all;
+  for (const auto& [sub, t] : bySub) {
+    for (Tally* into : {&byCat[catOfSub[sub]], &all}) {
+      into->available += t.available;
+      into->attempted += t.attempted;
+      into->latestCorrect += t.latestCorrect;
+      into->firstCorrect += t.firstCorrect;
+      into->attempts += t.attempts;
+      into->correct += t.correct;
+      into->timed += t.timed;
+      into->totalMs += t.totalMs;
+    }
+  }
+  auto areaJson = [](const QString& id, const Tally& t) {
+    return json{{"id", id.toStdString()},
+                {"available", t.available},
+                {"attempted", t.attempted},
+                {"latest_correct", t.latestCorrect},
+                {"attempts", t.attempts},
+                {"accuracy", share(t.correct, t.attempts)},
+                {"avg_response_ms", average(t.totalMs, t.timed)}};
+  };
+  json categories = json::array(), subcategories = json::array();
+  for (const QString& c : cats) categories.push_back(areaJson(c, byCat[c]));
+  for (const QString& s : subs) subcategories.push_back(areaJson(s, bySub[s]));
+
+  std::vector<std::pair<QString, Tally>> weakList;
+  for (const auto& [sub, t] : bySub)
+    if (t.attempts >= 5 && double(t.correct) / double(t.attempts) < 0.6)
+      weakList.emplace_back(sub, t);
+  std::sort(weakList.begin(), weakList.end(), [](const auto& a, const auto& b) {
+    const double ka = double(a.second.correct) / double(a.second.attempts);
+    const double kb = double(b.second.correct) / double(b.second.attempts);
+    if (ka != kb) return ka < kb;
+    if (a.second.attempts != b.second.attempts) return a.second.attempts > b.second.attempts;
+    return a.first < b.first;
+  });
+  json weak = json::array();
+  for (const auto& w : weakList) weak.push_back(w.first.toStdString());
+
+  json byModeJson = json::object();
+  for (const char* mode : {"practice", "review", "mock"}) {
+    const Tally& t = byMode[mode];
+    byModeJson[mode] = {{"attempts", t.attempts},
+                        {"unique", (long long)modeQuestions[mode].size()},
+                        {"correct", t.correct},
+                        {"accuracy", share(t.correct, t.attempts)},
+                        {"avg_response_ms", average(t.totalMs, t.timed)}};
+  }
+
+  json daily = json::array(), weekly = json::array();
+  for (int i = 29; i >= 0; --i) {
+    const QDate d = today.addDays(-i);
+    const auto it = perDay.find(d);
+    daily.push_back({{"day", d.toString(Qt::ISODate).toStdString()},
+                     {"answered", it == perDay.end() ? 0 : it->second.first},
+                     {"correct", it == perDay.end() ? 0 : it->second.second}});
+  }
+  const QDate monday = today.addDays(1 - today.dayOfWeek());
+  for (int i = 11; i >= 0; --i) {
+    const QDate from = monday.addDays(-7 * i);
+    int answered = 0, correct = 0;
+    for (int k = 0; k < 7; ++k)
+      if (const auto it = perDay.find(from.addDays(k)); it != perDay.end()) {
+        answered += it->second.first;
+        correct += it->second.second;
+      }
+    weekly.push_back({{"week", from.toString(Qt::ISODate).toStdString()},
+                      {"answered", answered},
+                      {"correct", correct}});
+  }
+  int longest = 0, run = 0, current = 0;
+  QDate prev;
+  for (const auto& [d, counts] : perDay) {
+    if (d > today || counts.first == 0) continue;
+    run = (prev.isValid() && prev.addDays(1) == d) ? run + 1 : 1;
+    longest = std::max(longest, run);
+    prev = d;
+  }
+  if (prev.isValid() && prev >= today.addDays(-1)) current = run;
+  const auto todayIt = perDay.find(today);
+
+  json revision = {{"in_schedule", 0}, {"due_now", 0},          {"overdue", 0},
+                   {"flagged", 0},     {"repeatedly_wrong", 0}, {"done_today", doneToday},
+                   {"done_7d", done7d}};
+  r = db.exec(
+      "SELECT r.question_id, r.flagged, r.lapses, r.due_at FROM revision_schedule r"
+      " WHERE r.user_id = ?",
+      {userId});
+  while (r.next()) {
+    if (!subOfQ.count(r.value(0).toString())) continue;
+    const bool flagged = r.value(1).toInt() == 1;
+    const int lapses = r.value(2).toInt();
+    const bool noDate = r.value(3).isNull();
+    const std::int64_t due = r.value(3).toLongLong();
+    const bool scheduled = lapses > 0 || flagged;
+    auto bump = [&](const char* key, bool on) { revision[key] = revision[key].get<int>() + on; };
+    bump("in_schedule", scheduled);
+    bump("due_now", scheduled && (noDate || due <= nowMs));
+    bump("overdue", scheduled && !noDate && due < todayStart);
+    bump("flagged", flagged);
+    bump("repeatedly_wrong", lapses >= 2);
+  }
+  long long blanks = 0;
+  r = db.exec("SELECT unanswered FROM qb_mocks WHERE user_id = ? AND finished_at IS NOT NULL",
+              {userId});
+  while (r.next()) blanks += r.value(0).toLongLong();
+
+  return {{"totals",
+           {{"available", all.available},
+            {"unique_attempted", all.attempted},
+            {"unique_correct", all.latestCorrect},
+            {"unique_incorrect", all.attempted - all.latestCorrect},
+            {"unanswered", blanks},
+            {"attempts", all.attempts},
+            {"correct_attempts", all.correct},
+            {"accuracy", share(all.correct, all.attempts)},
+            {"first_try_accuracy", share(all.firstCorrect, all.attempted)},
+            {"avg_response_ms", average(all.totalMs, all.timed)}}},
+          {"by_mode", byModeJson},
+          {"categories", categories},
+          {"subcategories", subcategories},
+          {"weak", weak},
+          {"daily", daily},
+          {"weekly", weekly},
+          {"streak", {{"current", current}, {"longest", longest}}},
+          {"today",
+           {{"answered", todayIt == perDay.end() ? 0 : todayIt->second.first},
+            {"correct", todayIt == perDay.end() ? 0 : todayIt->second.second}}},
+          {"revision", revision}};
 }
 
 }  // namespace
@@ -272,6 +499,115 @@ class TestQbankAnalytics : public QObject {
     QCOMPARE(a["mocks"][0]["unanswered"].get<int>(), 2);
     QCOMPARE(a["mocks"][0]["minutes_used"].get<int>(), 11);
     QCOMPARE(a["totals"]["unanswered"].get<int>(), 4 + 3 + 2);
+  }
+
+  // The kept summaries against a count from scratch, over a random history in practice, review
+  // and mock modes with flags, clock jumps of seconds to days and answers on both sides of
+  // midnight in the server's time zone; then after an import that drops a question.
+  void summariesMatchHistory_data() {
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<int>("seed");
+    QTest::addRow("Kolkata") << "Asia/Kolkata" << 1;
+    QTest::addRow("London") << "Europe/London" << 2;
+    QTest::addRow("Honolulu") << "Pacific/Honolulu" << 3;
+  }
+  void summariesMatchHistory() {
+    QFETCH(QString, zone);
+    QFETCH(int, seed);
+    BankServer b([zone](Settings& s) {
+      s.raw["time_zone"] = zone.toStdString();
+      s.raw["qbank_hourly_limit"] = "100000";
+      s.raw["qbank_daily_limit"] = "100000";
+    });
+    const QTimeZone tz(zone.toUtf8());
+    User u = newUser(b.srv, "a@example.com");
+    User other = newUser(b.srv, "b@example.com");
+    std::mt19937 rng{unsigned(seed)};
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const std::vector<std::string> ids = {"a1-1", "a1-2", "a1-3", "a1-4", "a2-1",
+                                          "a2-2", "a2-3", "b1-1", "b1-2", "b1-3"};
+    const auto check = [&](const char* when, int step) {
+      const json got = u.analytics();
+      const json want = expectedAnalytics(b.srv.server().db(), QString::fromStdString(u.s.userId),
+                                          b.srv.clock().nowMs(), tz);
+      for (auto it = want.begin(); it != want.end(); ++it) {
+        const std::string what = std::string(when) + " step " + std::to_string(step) + ": " +
+                                 it.key() + "\n got  " + got.value(it.key(), json()).dump() +
+                                 "\n want " + it.value().dump();
+        QVERIFY2(got.value(it.key(), json()) == it.value(), what.c_str());
+      }
+    };
+    // Served sets stand for what the app shows before each answer.
+    const auto fresh = [&] {
+      u.renew();
+      u.practiceIds({{"filter", "all"}});
+    };
+    fresh();
+    std::int64_t sinceRenew = 0;
+    int crossings = 0;
+    for (int step = 0; step < 90; ++step) {
+      const std::int64_t before = b.srv.clock().nowMs();
+      const int move = pick(100);
+      std::int64_t by = 20000 + std::int64_t(pick(20 * 60)) * 1000;  // 20 s … 20 min
+      if (move >= 90) {
+        by = kDay * (1 + pick(3)) + kHour * pick(24);
+      } else if (move >= 80) {
+        // Shortly before local midnight, so the next answers fall on both sides of it.
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(before, tz);
+        const std::int64_t lateEvening =
+            QDateTime(local.date(), QTime(23, 50 + pick(9)), tz).toMSecsSinceEpoch();
+        by = lateEvening > before ? lateEvening - before : kHour * (1 + pick(5));
+      } else if (move >= 65) {
+        by = kHour * (1 + pick(6));
+      }
+      b.srv.clock().advanceS(by / 1000);
+      if (QDateTime::fromMSecsSinceEpoch(before, tz).date() !=
+          QDateTime::fromMSecsSinceEpoch(b.srv.clock().nowMs(), tz).date())
+        ++crossings;
+      sinceRenew += by;
+      if (sinceRenew > 30 * 60 * 1000) {
+        fresh();
+        sinceRenew = 0;
+      }
+      const int action = pick(100);
+      const std::string& q = ids[std::size_t(pick(int(ids.size())))];
+      if (action < 55) {
+        u.answer(q, pick(3) == 0 ? 0 : pick(5), 1000 + pick(90000), "practice");
+      } else if (action < 75) {
+        u.answer(q, pick(5), 1000 + pick(90000), "review");
+      } else if (action < 83) {
+        const json paper = u.call({{"action", "mock_start"}, {"format", "mini"}});
+        b.srv.clock().advanceS(60 + pick(540));
+        json answers = json::array(), times = json::array();
+        for (std::size_t k = 0; k < paper["questions"].size(); ++k) {
+          answers.push_back(pick(4) == 0 ? -1 : pick(5));
+          times.push_back(500 + pick(60000));
+        }
+        u.call({{"action", "mock_finish"},
+                {"mock", paper["id"]},
+                {"answers", answers},
+                {"times", times}});
+      } else if (action < 93) {
+        u.flag(q, pick(2) == 0);
+      } else {
+        other.renew();
+        other.practiceIds({{"filter", "all"}});
+        other.answer(q, pick(5));
+      }
+      if (step % 10 == 9) check("after", step);
+    }
+    QVERIFY2(crossings >= 3, "the history should cross local midnight several times");
+    check("at the end", 90);
+
+    // An import without b1-3: the figures count only what the bank now holds.
+    qb::Bank smaller = fixtureBank(b.bankDir.path());
+    smaller.questions.removeLast();
+    const auto cfg = qb::QbankConfig::from(b.srv.server());
+    qb::storeBank(b.srv.server().db(), smaller, cfg.imagesDir, b.srv.clock().nowMs());
+    check("after the import", 91);
+    b.srv.clock().advanceS(60);
+    u.answer("a1-1", 1);
+    check("after the import and an answer", 92);
   }
 };
 

@@ -406,55 +406,6 @@ class TestQbankServer : public QObject {
     QCOMPARE(t["avg_response_ms"].get<int>(), 1800000);  // (3 600 000 + 0) / 2
   }
 
-  // ---- search -------------------------------------------------------------------------
-  void search_data() {
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QString>("expected");
-    QTest::addRow("any case") << "inguinal hernia"
-                              << "b1-1";
-    QTest::addRow("words in any order") << "HERNIA reducible"
-                                        << "b1-1";
-    QTest::addRow("option text") << "mesh repair"
-                                 << "b1-1";
-    QTest::addRow("every word must match") << "hernia femoral"
-                                           << "";
-    QTest::addRow("percent is literal") << "50%"
-                                        << "b1-1";
-    QTest::addRow("wildcards are not") << "%%%"
-                                       << "";
-    QTest::addRow("underscore is literal") << "a_1"
-                                           << "";
-    QTest::addRow("common words") << "patient presents"
-                                  << "a1-1,a1-2,a1-3,a1-4,a2-1,a2-2,a2-3,b1-2,b1-3";
-  }
-  void search() {
-    QFETCH(QString, query);
-    QFETCH(QString, expected);
-    BankServer b;
-    User u = newUser(b.srv, "a@example.com");
-    const json r = u.call({{"action", "search"}, {"query", query.toStdString()}});
-    Ids want;
-    for (const QString& id : expected.split(',', Qt::SkipEmptyParts)) want.insert(id.toStdString());
-    QVERIFY2(idsOf(r["questions"]) == want, qPrintable(show(idsOf(r["questions"]))));
-    for (const auto& q : r["questions"]) QVERIFY(!q.contains("answer"));
-  }
-
-  void searchReturnsAtMostTwenty() {
-    BankServer b;
-    qb::Bank bank = fixtureBank(b.bankDir.path());
-    for (int i = 0; i < 30; ++i) {
-      qb::BankQuestion q = bank.questions[2];
-      q.id = QStringLiteral("x-%1").arg(i);
-      q.ref = 1000 + i;
-      bank.questions.append(q);
-    }
-    qb::storeBank(b.srv.server().db(), bank, qb::QbankConfig::from(b.srv.server()).imagesDir,
-                  day0());
-    User u = newUser(b.srv, "a@example.com");
-    QCOMPARE(u.call({{"action", "search"}, {"query", "patient"}})["questions"].size(),
-             std::size_t(20));
-  }
-
   // ---- mock papers --------------------------------------------------------------------
   void mockPaperIsSpreadAndTimed() {
     BankServer b;

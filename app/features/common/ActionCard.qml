@@ -68,6 +68,11 @@ Item {
             onClicked: root.tapped()
         }
 
+        FocusRing {
+            shown: root.activeFocus
+            controlRadius: parent.radius
+        }
+
         RowLayout {
             id: row
             anchors.fill: parent

@@ -30,6 +30,19 @@ Button {
     implicitHeight: Math.max(Brand.buttonMinSize, implicitContentHeight + topPadding + bottomPadding)
     Material.elevation: 0
     hoverEnabled: true
+    // Qt 6.4 buttons ignore the accessibility Press action unless it is handled.
+    // Enter activates a focused button as Space does.
+    Keys.onReturnPressed: _activate()
+    Keys.onEnterPressed: _activate()
+    Accessible.onPressAction: _activate()
+
+    function _activate() {
+        if (!enabled)
+            return;
+        if (checkable)
+            toggle();
+        clicked();
+    }
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -71,6 +84,11 @@ Button {
             radius: parent.radius
             color: control._fg
             opacity: control.down ? 0.14 : control.hovered || control.visualFocus ? 0.08 : 0
+        }
+
+        FocusRing {
+            shown: control.visualFocus
+            controlRadius: parent.radius
         }
     }
 }

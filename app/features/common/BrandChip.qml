@@ -12,6 +12,22 @@ AbstractButton {
     implicitWidth: row.implicitWidth + 24
     font.pixelSize: 14
     font.weight: Font.Medium
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.onPressAction: _activate()
+    Accessible.onToggleAction: _activate()
+    Keys.onReturnPressed: _activate()
+    Keys.onEnterPressed: _activate()
+
+    function _activate() {
+        if (!enabled)
+            return;
+        toggle();
+        clicked();
+    }
 
     contentItem: Item {
         Row {
@@ -43,6 +59,10 @@ AbstractButton {
             radius: parent.radius
             color: Brand.maroon
             opacity: chip.down ? 0.12 : chip.hovered ? 0.06 : 0
+        }
+        FocusRing {
+            shown: chip.visualFocus
+            controlRadius: parent.radius
         }
     }
 }

@@ -25,6 +25,12 @@ TextField {
     implicitHeight: 56
     verticalAlignment: TextInput.AlignVCenter
     Material.accent: Brand.maroon
+    // Named by its label. Qt 6.4 reports no name for a field whose accessible passwordEdit flag is
+    // set; the echo mode alone still makes it a password field for assistive tools (its role), so
+    // the flag is cleared whenever the control sets it.
+    Accessible.name: label
+    Accessible.onPasswordEditChanged: if (Accessible.passwordEdit) Accessible.passwordEdit = false
+    Component.onCompleted: Accessible.passwordEdit = false
 
     background: Rectangle {
         implicitWidth: 200

@@ -26,6 +26,13 @@ Item {
         }
     }
 
+    // Outside the card, which clips its content.
+    FocusRing {
+        anchors.bottomMargin: 4
+        shown: root.activeFocus
+        controlRadius: Brand.cardRadius
+    }
+
     Rectangle {
         id: card
         width: root.width

@@ -15,7 +15,21 @@ AbstractButton {
     implicitWidth: 48
     implicitHeight: 48
     hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
     Accessible.name: tip
+    Accessible.onPressAction: _activate()
+    // Enter activates a focused button as Space does.
+    Keys.onReturnPressed: _activate()
+    Keys.onEnterPressed: _activate()
+
+    function _activate() {
+        if (!enabled)
+            return;
+        if (checkable)
+            toggle();
+        clicked();
+    }
 
     contentItem: Icon {
         name: control.iconName
@@ -23,12 +37,23 @@ AbstractButton {
         size: control.iconSize
         color: control.enabled ? control.color : Brand.alpha(control.color, 0.38)
     }
-    background: Rectangle {
-        radius: width / 2
-        color: control.color
-        opacity: control.down ? 0.16 : control.hovered ? 0.08 : 0
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: control.color
+            opacity: control.down ? 0.16 : control.hovered ? 0.08 : 0
+        }
+        FocusRing {
+            shown: control.visualFocus
+            controlRadius: width / 2
+        }
     }
-    ToolTip.visible: tip !== "" && hovered
-    ToolTip.text: tip
-    ToolTip.delay: 600
+
+    BrandToolTip {
+        x: (control.width - width) / 2
+        y: control.height + 6
+        visible: control.tip !== "" && (control.hovered || control.visualFocus)
+        text: control.tip
+    }
 }

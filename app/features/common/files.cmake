@@ -7,6 +7,8 @@ list(APPEND APP_SOURCES
 list(APPEND APP_QML
   features/common/Icon.qml
   features/common/IconButton.qml
+  features/common/FocusRing.qml
+  features/common/BrandToolTip.qml
   features/common/BrandButton.qml
   features/common/BrandCard.qml
   features/common/BrandChip.qml
@@ -23,5 +25,6 @@ list(APPEND APP_QML
   features/common/ActionCard.qml
   features/common/Pill.qml
   features/common/ErrorPanel.qml
-  features/common/Readable.qml)
+  features/common/Readable.qml
+  features/common/LazyPopup.qml)
 list(APPEND APP_LIBS url_launcher Qt6::QuickControls2)

@@ -4,9 +4,14 @@
 #include <QUrlQuery>
 
 #include "build_settings.h"
+#include "features/common/toast.h"
 #include "url_launcher.h"
 
 namespace links {
+
+QString mailFailed(const QString& address) {
+  return QStringLiteral("No email program could be opened. Write to %1.").arg(address);
+}
 
 QUrl mailto(const QString& address, const QString& subject) {
   QUrl url;
@@ -39,13 +44,15 @@ QList<Source> officialSources() {
 }  // namespace links
 
 Links* Links::instance() {
-  static Links* l = new Links;
+  static Links* l = [] {
+    // Links need a launcher (C++ callers too): the desktop one unless one was installed already.
+    url_launcher::registerUrlLauncher();
+    return new Links;
+  }();
   return l;
 }
 
 Links* Links::create(QQmlEngine*, QJSEngine*) {
-  // Links need a launcher; the desktop one unless one was installed already.
-  url_launcher::registerUrlLauncher();
   QQmlEngine::setObjectOwnership(instance(), QQmlEngine::CppOwnership);
   return instance();
 }
@@ -65,6 +72,14 @@ QVariantList Links::sources() const {
   return out;
 }
 
-void Links::open(const QString& url) const { url_launcher::launch(QUrl(url)); }
+bool Links::open(const QString& url) const {
+  const bool opened = url_launcher::launch(QUrl(url));
+  if (!opened) Toast::show(links::kLinkFailed);
+  return opened;
+}
 
-void Links::openSupportMail() const { url_launcher::launch(links::supportMailto()); }
+bool Links::openSupportMail() const {
+  const bool opened = url_launcher::launch(links::supportMailto());
+  if (!opened) Toast::show(links::mailFailed(supportEmail()));
+  return opened;
+}

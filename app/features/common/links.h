@@ -17,6 +17,11 @@ QUrl mailto(const QString& address, const QString& subject);
 // The support link of the help page.
 QUrl supportMailto();
 
+// What the user is told when a link cannot be handed to a browser or an email program.
+inline const QString kLinkFailed = QStringLiteral(
+    "The link could not be opened. Check that a web browser is set up on this computer.");
+QString mailFailed(const QString& address);
+
 struct Source {
   QString title;
   QUrl url;
@@ -45,9 +50,10 @@ class Links : public QObject {
   QString supportMailtoText() const;
   QVariantList sources() const;
 
-  // Opens a link in an external application. A failure is not reported to the user.
-  Q_INVOKABLE void open(const QString& url) const;
-  Q_INVOKABLE void openSupportMail() const;
+  // Opens a link in an external application; when it cannot be handed on, the user is told so.
+  // True when it was handed on.
+  Q_INVOKABLE bool open(const QString& url) const;
+  Q_INVOKABLE bool openSupportMail() const;
 
  private:
   Links() = default;

@@ -21,7 +21,50 @@ double meterFill(double fraction) {
   return std::clamp(fraction, 0.0, 1.0);
 }
 
+std::optional<double> scrollTarget(int key, int modifiers, double y, double viewHeight,
+                                   double contentHeight) {
+  const double end = std::max(0.0, contentHeight - viewHeight);
+  const double screen = std::max(kScrollLine, viewHeight - kScrollLine);
+  // Other modifiers belong to shortcuts, not to reading.
+  const int extra = modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  if (extra != 0) return std::nullopt;
+  const bool shift = modifiers & Qt::ShiftModifier;
+  double to = y;
+  switch (key) {
+    case Qt::Key_Up:
+      to = y - kScrollLine;
+      break;
+    case Qt::Key_Down:
+      to = y + kScrollLine;
+      break;
+    case Qt::Key_PageUp:
+      to = y - screen;
+      break;
+    case Qt::Key_PageDown:
+      to = y + screen;
+      break;
+    case Qt::Key_Space:
+      to = shift ? y - screen : y + screen;
+      break;
+    case Qt::Key_Home:
+      to = 0;
+      break;
+    case Qt::Key_End:
+      to = end;
+      break;
+    default:
+      return std::nullopt;
+  }
+  return std::clamp(to, 0.0, end);
+}
+
 }  // namespace views
+
+QVariant ViewRules::scrollTarget(int key, int modifiers, double y, double viewHeight,
+                                 double contentHeight) const {
+  const auto to = views::scrollTarget(key, modifiers, y, viewHeight, contentHeight);
+  return to ? QVariant(*to) : QVariant::fromValue(nullptr);
+}
 
 ViewRules* ViewRules::instance() {
   static ViewRules* rules = new ViewRules;

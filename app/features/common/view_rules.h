@@ -3,6 +3,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
+#include <QVariant>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -19,6 +21,14 @@ double statTileWidth(double available, int count);
 bool statRowCompact(double available, int count);
 // The filled share of a meter: the fraction clamped to 0–1; a missing value (NaN) is empty.
 double meterFill(double fraction);
+
+// How far the reading keys move a scrolling page: a line for Up and Down; a screen less one
+// line for Page Up, Page Down, Space and Shift+Space; Home and End go to the ends.
+inline constexpr double kScrollLine = 48.0;
+// Where a page showing `viewHeight` px of `contentHeight`, scrolled to `y`, goes for `key`
+// (a Qt::Key with its Qt::KeyboardModifiers), kept within the content; none for another key.
+std::optional<double> scrollTarget(int key, int modifiers, double y, double viewHeight,
+                                   double contentHeight);
 
 }  // namespace views
 
@@ -39,6 +49,9 @@ class ViewRules : public QObject {
     return views::statRowCompact(available, count);
   }
   Q_INVOKABLE double meterFill(double fraction) const { return views::meterFill(fraction); }
+  // The new scroll position, or null when the key is not a reading key.
+  Q_INVOKABLE QVariant scrollTarget(int key, int modifiers, double y, double viewHeight,
+                                    double contentHeight) const;
 
  private:
   ViewRules() = default;

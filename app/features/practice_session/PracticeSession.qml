@@ -25,6 +25,8 @@ Page {
         filter: page.filter
         presetQuestions: page.presetQuestions
         onFinishRequested: summary.open()
+        // The verdict is usually below the fold: bring it into view.
+        onAnswerShown: if (questionLoader.item) questionLoader.item.revealExplanation()
     }
 
     // "Back" (Esc, the back key) while a sheet or the summary is up closes that, not the page.
@@ -57,15 +59,21 @@ Page {
         }
     }
 
-    // Keys: A–E and 1–5 choose, Enter is the main button, Left/Right go back and on.
+    // Keys: A–E and 1–5 choose, Enter is the main button, Left/Right go back and on; the
+    // reading keys (Up/Down, Page Up/Down, Space, Home/End) scroll the question. Handled here,
+    // on the page, so they work wherever the focus is (the question or the bottom bar); a
+    // focused control that uses a key itself keeps it.
+    Keys.onPressed: event => {
+        if (controller.handleKey(event.key))
+            event.accepted = true;
+        else if (questionLoader.item && questionLoader.item.scrollByKey(event))
+            event.accepted = true;
+    }
+
     FocusScope {
         id: body
         anchors.fill: parent
         focus: true
-        Keys.onPressed: event => {
-            if (controller.handleKey(event.key))
-                event.accepted = true;
-        }
 
         ErrorPanel {
             objectName: "errorPanel"
@@ -144,7 +152,8 @@ Page {
                 kind: "outlined"
                 text: "Back"
                 enabled: controller.canBack
-                focusPolicy: Qt.NoFocus
+                // Reached by Tab; a click leaves the focus where it was.
+                focusPolicy: Qt.TabFocus
                 onClicked: controller.back()
             }
             BrandButton {
@@ -154,7 +163,7 @@ Page {
                 kind: "filled"
                 text: controller.busy ? "" : controller.mainText
                 enabled: controller.mainEnabled
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 Accessible.name: controller.mainText
                 onClicked: controller.activateMain()
                 Spinner {

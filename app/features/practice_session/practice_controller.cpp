@@ -268,14 +268,20 @@ QCoro::Task<void> PracticeController::checkAnswer() {
   } catch (const BankException& e) {
     message = e.message();
   } catch (const std::exception& e) {
-    // Not the service's own refusal: the check simply ends without a result.
+    // Not the service's own refusal (a reply that could not be read): the user still hears
+    // that the check did not happen.
     qCWarning(lcPractice) << "answer check failed:" << e.what();
+    message = BankException::messageFor(QStringLiteral("server_error"));
+  } catch (...) {
+    qCWarning(lcPractice) << "answer check failed";
+    message = BankException::messageFor(QStringLiteral("server_error"));
   }
   if (!self || closed_) co_return;  // the page has gone: the reply is dropped
   if (result) results_.insert(id, *result);
   if (message) Toast::show(*message);
   busy_ = false;
   notify();
+  if (result && currentId() == id) emit answerShown();
 }
 
 void PracticeController::back() {

@@ -141,6 +141,8 @@ class PracticeController : public QObject, public QQmlParserStatus {
   void changed();
   // "Finish" was pressed: the page shows the summary.
   void finishRequested();
+  // The question on screen has just been checked: its explanation is there to be read.
+  void answerShown();
 
  private:
   AppState* appState() const;

@@ -25,6 +25,7 @@ ColumnLayout {
     Slider {
         id: slider
         objectName: "dailySlider"
+        Accessible.name: "Daily goal"
         Layout.fillWidth: true
         from: 10
         to: 150
@@ -34,14 +35,33 @@ ColumnLayout {
         Material.accent: Brand.maroon
         onMoved: root.editor.slide(value)
 
-        // The value label above the handle while it is held.
-        ToolTip {
+        // Room above the track for the value bubble, so it never covers the line above.
+        topPadding: 40
+
+        // The value above the handle while it is held or has the keyboard's focus.
+        Rectangle {
+            objectName: "valueBubble"
             parent: slider.handle
             visible: slider.pressed || slider.visualFocus
-            text: Math.round(slider.value)
-            y: -height - 8
-            Material.background: Brand.maroon
-            Material.foreground: Brand.lightGold
+            width: Math.max(36, bubbleText.implicitWidth + 16)
+            height: 28
+            radius: 14
+            x: (parent.width - width) / 2
+            y: -height - 6
+            color: Brand.maroon
+            Text {
+                id: bubbleText
+                anchors.centerIn: parent
+                text: Math.round(slider.value)
+                font.pixelSize: 13
+                font.bold: true
+                color: Brand.lightGold
+            }
+        }
+        FocusRing {
+            parent: slider.handle
+            shown: slider.visualFocus
+            controlRadius: slider.handle ? slider.handle.width / 2 : 0
         }
     }
 }

@@ -33,6 +33,7 @@ Dialog {
     Material.accent: Brand.maroon
 
     onAccepted: editor.takePick(picker)
+    onOpened: grid.forceActiveFocus()
 
     DatePickerController { id: picker }
 
@@ -77,12 +78,23 @@ Dialog {
                 objectName: "monthTitle"
                 Layout.fillWidth: true
                 implicitHeight: 40
+                text: picker.monthTitle
                 onClicked: dialog._years = !dialog._years
+                Keys.onReturnPressed: dialog._years = !dialog._years
+                Keys.onEnterPressed: dialog._years = !dialog._years
+                Accessible.role: Accessible.Button
+                Accessible.name: picker.monthTitle
+                Accessible.onPressAction: dialog._years = !dialog._years
+                background: FocusRing {
+                    anchors.margins: 0
+                    shown: monthButton.visualFocus
+                    controlRadius: 8
+                }
                 contentItem: Row {
                     spacing: 4
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: picker.monthTitle
+                        text: monthButton.text
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                         color: Brand.ink
@@ -124,9 +136,18 @@ Dialog {
             clip: true
             model: picker.years
             delegate: Item {
+                id: yearCell
                 required property int modelData
                 width: GridView.view.cellWidth
                 height: GridView.view.cellHeight
+                Accessible.role: Accessible.Button
+                Accessible.name: String(modelData)
+                Accessible.selected: modelData === picker.year
+                Accessible.onPressAction: yearCell.pick()
+                function pick() {
+                    picker.showYear(modelData);
+                    dialog._years = false;
+                }
                 Rectangle {
                     anchors.centerIn: parent
                     width: 72
@@ -141,77 +162,94 @@ Dialog {
                     }
                 }
                 TapHandler {
-                    onTapped: {
-                        picker.showYear(modelData);
-                        dialog._years = false;
-                    }
+                    onTapped: yearCell.pick()
                 }
             }
         }
 
-        DayOfWeekRow {
+        // Weekday initials, from the locale's first day of the week.
+        Row {
             visible: !dialog._years
-            Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            locale: grid.locale
-            delegate: Text {
-                text: model.shortName.charAt(0)
-                font.pixelSize: 12
-                color: Brand.grey
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+            Repeater {
+                model: picker.weekdays
+                Text {
+                    required property string modelData
+                    width: 43
+                    height: 32
+                    text: modelData
+                    font.pixelSize: 12
+                    color: Brand.grey
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
             }
         }
 
-        MonthGrid {
+        // The month: blanks before the 1st, so each day sits under its weekday. Arrow keys move
+        // the chosen day, Enter confirms it.
+        Grid {
             id: grid
             objectName: "monthGrid"
             visible: !dialog._years
-            Layout.fillWidth: true
-            Layout.preferredHeight: 6 * 40
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            month: picker.month
-            year: picker.year
-            locale: Qt.locale("en_US")
-            spacing: 0
-            delegate: Item {
-                id: cell
-                readonly property int cellYear: model.year
-                readonly property int cellMonth: model.month
-                readonly property int cellDay: model.day
-                readonly property bool inMonth: cellMonth === grid.month
-                // `range` is read so that a new range re-evaluates the cell.
-                readonly property bool canPick: inMonth && picker.range >= 0
-                                                && picker.selectable(cellYear, cellMonth, cellDay)
-                readonly property bool chosen: inMonth && cellYear === picker.selectedYear
-                                               && cellMonth === picker.selectedMonth
-                                               && cellDay === picker.selectedDay
-                readonly property bool today: inMonth && picker.range >= 0
-                                              && picker.isToday(cellYear, cellMonth, cellDay)
-                implicitWidth: 40
-                implicitHeight: 40
-                visible: inMonth
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 36
-                    height: 36
-                    radius: 18
-                    color: cell.chosen ? Brand.maroon : hover.hovered && cell.canPick ? Brand.alpha(Brand.maroon, 0.08) : "transparent"
-                    border.width: cell.today && !cell.chosen ? 1 : 0
-                    border.color: Brand.maroon
-                }
-                Text {
-                    anchors.centerIn: parent
-                    text: cell.cellDay
-                    font.pixelSize: 14
-                    color: cell.chosen ? Brand.lightGold : cell.canPick ? Brand.ink : Brand.alpha(Brand.ink, 0.3)
-                }
-                HoverHandler { id: hover }
-                TapHandler {
-                    enabled: cell.canPick
-                    onTapped: picker.select(cell.cellYear, cell.cellMonth, cell.cellDay)
+            // Always room for six weeks, so the dialog keeps its size from month to month.
+            Layout.preferredHeight: 6 * 40
+            columns: 7
+            activeFocusOnTab: true
+            focus: true
+            Accessible.role: Accessible.Table
+            Accessible.name: "Calendar, " + picker.monthTitle
+            Keys.onLeftPressed: picker.moveBy(-1)
+            Keys.onRightPressed: picker.moveBy(1)
+            Keys.onUpPressed: picker.moveBy(-7)
+            Keys.onDownPressed: picker.moveBy(7)
+            Keys.onReturnPressed: dialog.accept()
+            Keys.onEnterPressed: dialog.accept()
+
+            Repeater {
+                model: picker.cells
+                Item {
+                    id: cell
+                    required property var modelData
+                    readonly property int day: modelData.day
+                    width: 43
+                    height: 40
+                    Accessible.role: day > 0 ? Accessible.Button : Accessible.NoRole
+                    Accessible.name: day > 0 ? new Date(picker.year, picker.month, day).toLocaleDateString(Qt.locale("en_GB"), "d MMMM yyyy") : ""
+                    Accessible.selected: modelData.chosen
+                    Accessible.onPressAction: if (day > 0 && modelData.selectable) picker.select(picker.year, picker.month, day)
+                    Rectangle {
+                        anchors.centerIn: parent
+                        visible: cell.day > 0
+                        width: 36
+                        height: 36
+                        radius: 18
+                        color: cell.modelData.chosen ? Brand.maroon
+                                                     : hover.hovered && cell.modelData.selectable ? Brand.alpha(Brand.maroon, 0.08) : "transparent"
+                        border.width: cell.modelData.today && !cell.modelData.chosen ? 1 : 0
+                        border.color: Brand.maroon
+                        // The keyboard's place in the month.
+                        FocusRing {
+                            shown: grid.activeFocus && cell.modelData.chosen
+                            controlRadius: 18
+                        }
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        visible: cell.day > 0
+                        text: cell.day
+                        font.pixelSize: 14
+                        color: cell.modelData.chosen ? Brand.lightGold
+                                                     : cell.modelData.selectable ? Brand.ink : Brand.alpha(Brand.ink, 0.3)
+                    }
+                    HoverHandler { id: hover; enabled: cell.day > 0 }
+                    TapHandler {
+                        enabled: cell.day > 0 && cell.modelData.selectable
+                        onTapped: picker.select(picker.year, picker.month, cell.day)
+                    }
                 }
             }
         }

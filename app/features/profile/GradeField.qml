@@ -7,6 +7,7 @@ import Corvane
 ComboBox {
     id: box
     objectName: "gradeField"
+    Accessible.name: "Training stage"
 
     property var editor: null
     readonly property bool _raised: currentIndex >= 0 || popup.visible
@@ -24,6 +25,15 @@ ComboBox {
     font.pixelSize: 16
     Material.accent: Brand.maroon
     Material.foreground: Brand.ink
+
+    // The chosen stage starts where the label does.
+    contentItem: Text {
+        text: box.displayText
+        font: box.font
+        color: Brand.ink
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
 
     background: Rectangle {
         implicitWidth: 200

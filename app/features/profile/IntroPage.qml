@@ -11,8 +11,12 @@ Flickable {
     property string title
     property string body
 
+    // The badge sits at the same height on every page: the block is placed as if it were of
+    // one nominal height, and a longer text only grows downwards.
+    readonly property real _nominalHeight: 360
+
     contentWidth: width
-    contentHeight: Math.max(height, column.implicitHeight + 48)
+    contentHeight: Math.max(height, column.y + column.implicitHeight + 24)
     boundsBehavior: Flickable.StopAtBounds
     flickableDirection: Flickable.VerticalFlick
     clip: true
@@ -21,7 +25,7 @@ Flickable {
         id: column
         width: root.width - 48
         x: 24
-        y: Math.max(24, (root.contentHeight - implicitHeight) / 2)
+        y: Math.max(24, (root.height - root._nominalHeight) / 2)
         spacing: 16
 
         Rectangle {

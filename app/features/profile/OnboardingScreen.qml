@@ -16,6 +16,19 @@ Page {
 
     background: Rectangle { color: Brand.cream }
 
+    // Enter and Right go on, Left goes back; keys a control uses itself (text, slider) stay there.
+    focus: true
+    Keys.onPressed: event => {
+        const from = slide.running && pager.width > 0 ? Math.round(slide.to / pager.width) : ctl.page;
+        const to = ctl.pageForKey(event.key, from);
+        // Inside the goals form the arrows belong to its fields.
+        if (to < 0 || goalsForm.activeFocus)
+            return;
+        page._go(to, true);
+        event.accepted = true;
+    }
+    Component.onCompleted: forceActiveFocus()
+
     OnboardingController {
         id: ctl
         name: nameField.text
@@ -82,9 +95,11 @@ Page {
                     title: "Online and protected"
                     body: "Questions are sent encrypted and never stored on your device, so CORVANE needs the internet."
                 }
-                // The goals page.
+                // The goals page. Its controls take focus only while it is shown, so Tab never
+                // reaches them from an introduction page.
                 Flickable {
                     id: goals
+                    enabled: ctl.onGoals
                     width: pager.width
                     height: pager.height
                     contentWidth: width
@@ -94,58 +109,82 @@ Page {
                     clip: true
                     ScrollBar.vertical: ScrollBar {}
 
-                    ColumnLayout {
-                        id: goalsColumn
-                        width: goals.width - 48
-                        x: 24
-                        y: 24
-                        spacing: 12
+                    FocusScope {
+                        id: goalsForm
+                        width: goals.width
+                        height: goalsColumn.implicitHeight + 48
+                        ColumnLayout {
+                            id: goalsColumn
+                            width: goals.width - 48
+                            x: 24
+                            y: 24
+                            spacing: 12
 
-                        Text {
-                            Layout.fillWidth: true
-                            text: "About you"
-                            font: Brand.headlineSmall
-                            color: Brand.maroon
-                            Accessible.role: Accessible.Heading
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            Layout.bottomMargin: 4
-                            text: "All optional; you can change these later in your profile."
-                            font.pixelSize: 15
-                            color: Brand.ink
-                            wrapMode: Text.WordWrap
-                        }
-                        BrandTextField {
-                            id: nameField
-                            objectName: "nameField"
-                            Layout.fillWidth: true
-                            label: "Name (shown only to you)"
-                        }
-                        GradeField {
-                            Layout.fillWidth: true
-                            editor: ctl
-                        }
-                        DailyGoalField { editor: ctl }
-                        ItemDelegate {
-                            objectName: "examRow"
-                            Layout.fillWidth: true
-                            leftPadding: 8
-                            rightPadding: 8
-                            onClicked: picker.openPicker()
-                            contentItem: RowLayout {
-                                spacing: 16
-                                Icon { name: "calendar_today"; color: Brand.maroon }
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: ctl.examRowText
-                                    font.pixelSize: 16
-                                    color: Brand.ink
-                                    wrapMode: Text.WordWrap
-                                }
-                                Icon { name: "edit_calendar"; color: Brand.grey }
+                            Text {
+                                Layout.fillWidth: true
+                                text: "About you"
+                                font: Brand.headlineSmall
+                                color: Brand.maroon
+                                Accessible.role: Accessible.Heading
                             }
-                        }
+                            Text {
+                                Layout.fillWidth: true
+                                Layout.bottomMargin: 4
+                                text: "All optional; you can change these later in your profile."
+                                font.pixelSize: 15
+                                color: Brand.ink
+                                wrapMode: Text.WordWrap
+                            }
+                            BrandTextField {
+                                id: nameField
+                                objectName: "nameField"
+                                Layout.fillWidth: true
+                                label: "Name (shown only to you)"
+                                maximumLength: ctl.nameLimit
+                            }
+                            GradeField {
+                                Layout.fillWidth: true
+                                editor: ctl
+                            }
+                            DailyGoalField { editor: ctl }
+                            ItemDelegate {
+                                id: examRow
+                                objectName: "examRow"
+                                Layout.fillWidth: true
+                                leftPadding: 8
+                                rightPadding: 8
+                                onClicked: datePicker.get().openPicker()
+                                Keys.onReturnPressed: datePicker.get().openPicker()
+                                Keys.onEnterPressed: datePicker.get().openPicker()
+                                Accessible.role: Accessible.Button
+                                Accessible.name: ctl.examRowText
+                                Accessible.onPressAction: datePicker.get().openPicker()
+                                background: Item {
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 8
+                                        color: Brand.maroon
+                                        opacity: examRow.down ? 0.1 : examRow.hovered ? 0.04 : 0
+                                    }
+                                    FocusRing {
+                                        shown: examRow.visualFocus
+                                        controlRadius: 8
+                                    }
+                                }
+                                contentItem: RowLayout {
+                                    spacing: 16
+                                    Icon { name: "calendar_today"; color: Brand.maroon }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: ctl.examRowText
+                                        font.pixelSize: 16
+                                        color: Brand.ink
+                                        wrapMode: Text.WordWrap
+                                    }
+                                    Icon { name: "edit_calendar"; color: Brand.grey }
+                                }
+                            }
+                    }
                     }
                 }
             }
@@ -191,8 +230,10 @@ Page {
         }
     }
 
-    ExamDateDialog {
-        id: picker
-        editor: ctl
+    // The calendar is built the first time it is opened.
+    LazyPopup {
+        id: datePicker
+        host: page
+        component: Component { ExamDateDialog { editor: ctl } }
     }
 }

@@ -24,7 +24,7 @@ ScrollPage {
         Layout.fillWidth: true
         Layout.topMargin: 8
         label: "Name (shown only to you)"
-        maximumLength: 80
+        maximumLength: ctl.nameLimit
         text: ctl.name
         onTextEdited: ctl.name = text
     }
@@ -75,7 +75,7 @@ ScrollPage {
             objectName: "chooseDate"
             iconName: "edit_calendar"
             tip: "Choose date"
-            onClicked: picker.openPicker()
+            onClicked: datePicker.get().openPicker()
         }
     }
     BrandButton {
@@ -87,8 +87,10 @@ ScrollPage {
         onClicked: ctl.save()
     }
 
-    ExamDateDialog {
-        id: picker
-        editor: ctl
+    // The calendar is built the first time it is opened.
+    LazyPopup {
+        id: datePicker
+        host: page
+        component: Component { ExamDateDialog { editor: ctl } }
     }
 }

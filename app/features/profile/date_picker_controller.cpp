@@ -1,11 +1,40 @@
 #include "features/profile/date_picker_controller.h"
 
 #include <QLocale>
+#include <QVariantMap>
 #include <algorithm>
+
+#include "features/common/formatters.h"
 
 namespace {
 QDate monthStart(QDate d) { return QDate(d.year(), d.month(), 1); }
 }  // namespace
+
+namespace calendar {
+
+QList<CalendarCell> monthCells(QDate firstOfMonth, Qt::DayOfWeek weekStart, QDate first, QDate last,
+                               QDate today, QDate chosen) {
+  QList<CalendarCell> cells;
+  if (!firstOfMonth.isValid()) return cells;
+  const int lead = (firstOfMonth.dayOfWeek() - int(weekStart) + 7) % 7;
+  cells.resize(lead);
+  for (int day = 1; day <= firstOfMonth.daysInMonth(); ++day) {
+    const QDate d(firstOfMonth.year(), firstOfMonth.month(), day);
+    cells.append(CalendarCell{day, d >= first && d <= last, d == today, d == chosen});
+  }
+  while (cells.size() % 7 != 0) cells.append(CalendarCell{});
+  return cells;
+}
+
+QStringList weekdayInitials(Qt::DayOfWeek weekStart) {
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  QStringList names;
+  for (int i = 0; i < 7; ++i)
+    names << english.dayName((int(weekStart) - 1 + i) % 7 + 1, QLocale::NarrowFormat);
+  return names;
+}
+
+}  // namespace calendar
 
 DatePickerController::DatePickerController(QObject* parent) : QObject(parent) {
   setup(_today, _today, _today.addYears(1));
@@ -21,12 +50,14 @@ void DatePickerController::setup(QDate first, QDate initial, QDate last) {
   emit rangeChanged();
   emit viewChanged();  // the year list follows the range
   emit selectedChanged();
+  emit cellsChanged();
 }
 
 void DatePickerController::setToday(QDate today) {
   _today = today;
   ++_range;
   emit rangeChanged();
+  emit cellsChanged();
 }
 
 QString DatePickerController::monthTitle() const {
@@ -37,9 +68,26 @@ QString DatePickerController::monthTitle() const {
 bool DatePickerController::canPrevious() const { return _view > monthStart(_first); }
 bool DatePickerController::canNext() const { return _view < monthStart(_last); }
 
-QString DatePickerController::headerText() const {
-  return QLocale(QLocale::English, QLocale::UnitedStates)
-      .toString(_selected, QStringLiteral("ddd, MMM d"));
+QString DatePickerController::headerText() const { return fmt::fmtDate(_selected.startOfDay()); }
+
+QList<CalendarCell> DatePickerController::cells() const {
+  return calendar::monthCells(_view, _locale.firstDayOfWeek(), _first, _last, _today, _selected);
+}
+
+QVariantList DatePickerController::cellList() const {
+  QVariantList out;
+  for (const CalendarCell& c : cells()) {
+    out << QVariantMap{{QStringLiteral("day"), c.day},
+                       {QStringLiteral("selectable"), c.selectable},
+                       {QStringLiteral("today"), c.today},
+                       {QStringLiteral("chosen"), c.chosen}};
+  }
+  return out;
+}
+
+void DatePickerController::setLocale(const QLocale& locale) {
+  _locale = locale;
+  emit cellsChanged();
 }
 
 QList<int> DatePickerController::years() const {
@@ -53,6 +101,7 @@ void DatePickerController::showMonth(QDate firstOfMonth) {
   if (firstOfMonth == _view) return;
   _view = firstOfMonth;
   emit viewChanged();
+  emit cellsChanged();
 }
 
 void DatePickerController::previousMonth() {
@@ -84,4 +133,14 @@ void DatePickerController::select(int year, int month, int day) {
   if (d == _selected) return;
   _selected = d;
   emit selectedChanged();
+  emit cellsChanged();
+}
+
+void DatePickerController::moveBy(int days) {
+  const QDate d = std::clamp(_selected.addDays(days), _first, _last);
+  showMonth(monthStart(d));
+  if (d == _selected) return;
+  _selected = d;
+  emit selectedChanged();
+  emit cellsChanged();
 }

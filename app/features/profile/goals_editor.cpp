@@ -1,5 +1,7 @@
 #include "features/profile/goals_editor.h"
 
+#include <algorithm>
+
 #include "data/models.h"
 #include "features/profile/date_picker_controller.h"
 #include "features/profile/goals_rules.h"
@@ -69,4 +71,8 @@ void GoalsEditor::preparePicker(DatePickerController* picker) const {
 
 void GoalsEditor::takePick(DatePickerController* picker) {
   if (picker) pickExamDate(picker->selected());
+}
+
+void GoalsEditor::allowName(const QString& stored) {
+  _nameLimit = std::max<int>(goals::kNameLimit, static_cast<int>(stored.size()));
 }

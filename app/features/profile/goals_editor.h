@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "features/profile/goals_rules.h"
+
 class DatePickerController;
 
 class GoalsEditor : public QObject {
@@ -26,6 +28,9 @@ class GoalsEditor : public QObject {
   Q_PROPERTY(bool hasExamDate READ hasExamDate NOTIFY changed)
   // "Exam on 5 Mar 2025", or "" when there is no date (each page words the empty case).
   Q_PROPERTY(QString examText READ examText NOTIFY changed)
+  // The most characters the name field takes: the one limit of both pages, or the stored
+  // name's length when that is longer, so that a name is never cut just by opening a page.
+  Q_PROPERTY(int nameLimit READ nameLimit CONSTANT)
 
  public:
   explicit GoalsEditor(QObject* parent = nullptr);
@@ -63,8 +68,16 @@ class GoalsEditor : public QObject {
   // Today's date for the picker; replaceable in tests.
   void setToday(QDate today);
 
+  int nameLimit() const { return _nameLimit; }
+  // `name` within nameLimit.
+  QString limitName(const QString& name) const { return name.left(_nameLimit); }
+
  signals:
   void changed();
+
+ protected:
+  // A stored name longer than the limit keeps its length (set once, before the page shows).
+  void allowName(const QString& stored);
 
  private:
   QDate today() const;
@@ -73,4 +86,5 @@ class GoalsEditor : public QObject {
   qint64 _daily = 30;
   std::optional<QDate> _examDate;
   std::optional<QDate> _today;
+  int _nameLimit = goals::kNameLimit;
 };

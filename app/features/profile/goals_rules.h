@@ -13,6 +13,8 @@ inline constexpr int kSliderTo = 150;
 inline constexpr int kSliderStep = 10;  // 14 divisions
 inline constexpr int kDefaultDaily = 30;
 inline constexpr int kDaysAhead = 90;  // the picker's initial date when none is set
+// The longest display name either page lets the user type.
+inline constexpr int kNameLimit = 80;
 
 struct PickerRange {
   QDate first;

@@ -19,9 +19,24 @@ void OnboardingController::setPage(int page) {
 }
 
 void OnboardingController::setName(const QString& name) {
-  if (name == _name) return;
-  _name = name;
+  const QString limited = limitName(name);
+  if (limited == _name) return;
+  _name = limited;
   emit nameChanged();
+}
+
+int OnboardingController::pageForKey(int key, int from) const {
+  if (_saving || from < 0 || from > kGoalsPage) return -1;
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Right:
+      return from < kGoalsPage ? from + 1 : -1;
+    case Qt::Key_Left:
+      return from > 0 ? from - 1 : -1;
+    default:
+      return -1;
+  }
 }
 
 QString OnboardingController::mainText() const {

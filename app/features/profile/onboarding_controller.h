@@ -36,6 +36,11 @@ class OnboardingController : public GoalsEditor {
   QString mainText() const;
   QString examRowText() const;
 
+  // The page a key leads to from page `from` (the page on show, or the one the view is moving
+  // to), or -1 when the key does not turn pages: Enter and Right go to the next page, Left to
+  // the previous one (nothing past either end, nothing while saving).
+  Q_INVOKABLE int pageForKey(int key, int from) const;
+
   // The main button: on the goals page it saves; elsewhere the page moves on (the view animates).
   Q_INVOKABLE void finish();
   QCoro::Task<void> _finish();

@@ -9,7 +9,8 @@
 
 ProfileController::ProfileController(QObject* parent) : GoalsEditor(parent) {
   const AppState* app = AppState::instance();
-  _name = app->profile().display_name.left(kNameLimit);
+  _name = app->profile().display_name;
+  allowName(_name);
   _email = app->email();
   setGrade(app->profile().training_grade);
   if (const auto& analytics = app->analytics()) {
@@ -19,7 +20,7 @@ ProfileController::ProfileController(QObject* parent) : GoalsEditor(parent) {
 }
 
 void ProfileController::setName(const QString& name) {
-  const QString limited = name.left(kNameLimit);
+  const QString limited = limitName(name);
   if (limited == _name) return;
   _name = limited;
   emit nameChanged();

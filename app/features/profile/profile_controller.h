@@ -19,8 +19,6 @@ class ProfileController : public GoalsEditor {
   Q_PROPERTY(QString examRowText READ examRowText NOTIFY changed)
 
  public:
-  static constexpr int kNameLimit = 80;
-
   // Reads the profile and goals from AppState once; later notifications do not reach the page.
   explicit ProfileController(QObject* parent = nullptr);
 

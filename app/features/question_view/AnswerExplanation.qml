@@ -61,17 +61,33 @@ BrandCard {
             visible: card.presenter.noteRows.length > 0
             text: "Why each option"
         }
+        // One row per note: the letter, then the note, whose wrapped lines keep their indent.
         Repeater {
             model: card.presenter.noteRows
-            Text {
+            RowLayout {
                 required property var modelData
+                objectName: "noteRow" + modelData.letter
                 Layout.fillWidth: true
-                text: modelData.html
-                textFormat: Text.RichText
-                wrapMode: Text.Wrap
-                font.pixelSize: 14
-                lineHeight: 1.35
-                color: Brand.ink
+                spacing: 0
+                Text {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 22
+                    text: modelData.letter
+                    font.pixelSize: 14
+                    font.weight: Font.ExtraBold
+                    lineHeight: 1.35
+                    color: modelData.letterColour
+                }
+                Text {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    text: modelData.text
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 14
+                    lineHeight: 1.35
+                    color: Brand.ink
+                }
             }
         }
 
@@ -140,6 +156,17 @@ BrandCard {
                 color: isLink ? Brand.maroon : "#DD000000"
                 Accessible.role: isLink ? Accessible.Link : Accessible.StaticText
                 Accessible.name: text
+                Accessible.focusable: isLink
+                Accessible.onPressAction: if (isLink) card.presenter.openReference(index)
+                activeFocusOnTab: isLink
+                Keys.onReturnPressed: card.presenter.openReference(index)
+                Keys.onEnterPressed: card.presenter.openReference(index)
+                Keys.onSpacePressed: card.presenter.openReference(index)
+                FocusRing {
+                    anchors.margins: -3
+                    shown: reference.activeFocus
+                    controlRadius: 4
+                }
                 TapHandler {
                     enabled: reference.isLink
                     onTapped: card.presenter.openReference(reference.index)

@@ -10,5 +10,5 @@ IconButton {
     iconName: on ? "bookmark" : "bookmark_border"
     color: Brand.maroon
     tip: on ? "Remove bookmark" : "Bookmark"
-    onClicked: AppState.requestToggleBookmark(questionId)
+    onClicked: QuestionMarks.toggleBookmark(questionId)
 }

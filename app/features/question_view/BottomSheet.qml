@@ -28,6 +28,16 @@ Drawer {
     Material.elevation: 1
 
     background: Item {
+        // The drawer spans the window: a press beside the sheet is a press outside it.
+        MouseArea {
+            anchors.fill: parent
+            onPressed: mouse => {
+                if (mouse.x < sheet._side || mouse.x > sheet._side + sheet.sheetWidth)
+                    sheet.close();
+                else
+                    mouse.accepted = false;
+            }
+        }
         Rectangle {
             x: sheet._side
             width: sheet.sheetWidth

@@ -50,6 +50,7 @@ BottomSheet {
             TextArea {
                 id: field
                 objectName: "noteField"
+                Accessible.name: "My note"
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 16
                 color: Brand.ink

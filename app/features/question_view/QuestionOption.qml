@@ -22,6 +22,16 @@ Item {
     implicitHeight: content.implicitHeight + 24
     activeFocusOnTab: tappable
     Keys.onSpacePressed: if (tappable) clicked()
+    // Enter on the option already chosen goes on to the page (which checks the answer).
+    Keys.onReturnPressed: event => _enter(event)
+    Keys.onEnterPressed: event => _enter(event)
+
+    function _enter(event) {
+        if (tappable && !chosen)
+            clicked();
+        else
+            event.accepted = false;
+    }
 
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: "Option " + (option.letter || "")
@@ -57,8 +67,13 @@ Item {
             anchors.fill: parent
             radius: parent.radius
             color: Brand.maroon
-            opacity: !row.tappable ? 0 : row.down ? 0.08 : hover.hovered || row.activeFocus ? 0.04 : 0
+            opacity: !row.tappable ? 0 : row.down ? 0.08 : hover.hovered ? 0.04 : 0
         }
+    }
+
+    FocusRing {
+        shown: row.tappable && row.activeFocus
+        controlRadius: 12
     }
 
     RowLayout {

@@ -33,6 +33,55 @@ Flickable {
     function showNoteSheet(questionId) { return sheets.showNoteSheet(questionId); }
     function showReportSheet(q) { return sheets.showReportSheet(q); }
 
+    // Reading keys (arrows, Page Up/Down, Space, Home/End) scroll the view smoothly. The screen
+    // calls this with the keys it does not use itself; true when the key scrolled.
+    function scrollByKey(event) {
+        const to = ViewRules.scrollTarget(event.key, event.modifiers, _scrollGoal(), height, contentHeight);
+        if (to === null)
+            return false;
+        scrollTo(to);
+        return true;
+    }
+    function scrollTo(y) {
+        glide.stop();
+        glide.to = Math.max(0, Math.min(y, contentHeight - height));
+        glide.start();
+    }
+    // Brings the explanation's verdict line into view once the explanation is laid out.
+    function revealExplanation() {
+        _revealPending = true;
+        Qt.callLater(_reveal);
+    }
+
+    property bool _revealPending: false
+    // What must share the first screen with the picture: the top padding, the header, the meta
+    // line, the review tag, the credit, the stem, the lead-in and the first option, with their gaps.
+    readonly property real _besidePicture: 16 + header.height
+                                           + (meta.visible ? meta.height + column.spacing - 8 : 0)
+                                           + (reviewTag.visible ? reviewTag.height + column.spacing : 0)
+                                           + (picture.credit !== "" ? 24 : 0)
+                                           + 3 * column.spacing + stem.height + leadIn.height
+                                           + (options.count > 0 && options.itemAt(0) ? options.itemAt(0).height : 0)
+    function _scrollGoal() { return glide.running ? glide.to : contentY; }
+    function _reveal() {
+        // Wait for the layout: until then the card may still sit at its old place.
+        if (!_revealPending || !explanation.visible || explanation.height <= 0 || explanation.y <= leadIn.y)
+            return;
+        _revealPending = false;
+        const top = column.y + explanation.y - 16;
+        // Only when the verdict line is not already fully on screen.
+        if (top < contentY || top + 16 + 48 > contentY + height)
+            scrollTo(top);
+    }
+
+    NumberAnimation {
+        id: glide
+        target: view
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.OutCubic
+    }
+
     contentWidth: width
     contentHeight: column.implicitHeight + 16 + 120
     clip: true
@@ -59,6 +108,7 @@ Flickable {
 
         // Header.
         RowLayout {
+            id: header
             Layout.fillWidth: true
             spacing: 4
             Text {
@@ -92,6 +142,7 @@ Flickable {
         }
 
         Text {
+            id: meta
             objectName: "metaLine"
             Layout.fillWidth: true
             Layout.topMargin: -8
@@ -104,18 +155,23 @@ Flickable {
         }
 
         UnderReviewTag {
+            id: reviewTag
             visible: questionPresenter.underReview
             Layout.alignment: Qt.AlignLeft
         }
 
         QuestionImage {
+            id: picture
             Layout.fillWidth: true
             visible: questionPresenter.image !== ""
             source: questionPresenter.image
             credit: questionPresenter.creditLine
+            // Low enough that the lead-in and the first option stay on the first screen.
+            maxHeight: questionPresenter.pictureMaxHeight(view.height, view._besidePicture)
         }
 
         Text {
+            id: stem
             objectName: "stem"
             Layout.fillWidth: true
             text: questionPresenter.stem
@@ -127,6 +183,7 @@ Flickable {
         }
 
         Text {
+            id: leadIn
             objectName: "leadIn"
             Layout.fillWidth: true
             text: questionPresenter.leadIn
@@ -141,6 +198,7 @@ Flickable {
             Layout.fillWidth: true
             spacing: 8
             Repeater {
+                id: options
                 model: questionPresenter.options
                 QuestionOption {
                     required property var modelData
@@ -153,11 +211,14 @@ Flickable {
         }
 
         AnswerExplanation {
+            id: explanation
             objectName: "answerExplanation"
             Layout.fillWidth: true
             Layout.topMargin: 8
             visible: questionPresenter.hasPack
             presenter: questionPresenter
+            onHeightChanged: view._reveal()
+            onYChanged: view._reveal()
         }
 
         RowLayout {

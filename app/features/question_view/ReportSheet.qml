@@ -57,6 +57,8 @@ BottomSheet {
                 font.pixelSize: 15
                 Material.accent: Brand.maroon
                 onToggled: if (checked) controller.reason = modelData.key
+                // As a click: a radio button only ever becomes checked.
+                Accessible.onPressAction: if (!checked) { checked = true; toggled(); }
             }
         }
 
@@ -68,6 +70,7 @@ BottomSheet {
             TextArea {
                 id: details
                 objectName: "reportDetails"
+                Accessible.name: "Details (optional)"
                 placeholderText: "Details (optional)"
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: 16

@@ -9,7 +9,7 @@ IconButton {
     objectName: "revisionFlagButton"
     iconName: "flag"
     outlined: !on
-    color: on ? "#B5636F" : Brand.maroon
+    color: on ? Brand.rose : Brand.maroon
     tip: on ? "Remove from revision" : "Flag for revision"
-    onClicked: AppState.requestToggleFlag(questionId)
+    onClicked: QuestionMarks.toggleFlag(questionId)
 }

@@ -2,7 +2,8 @@
 list(APPEND APP_SOURCES
   features/question_view/question_rules.h features/question_view/question_rules.cpp
   features/question_view/question_presenter.h features/question_view/question_presenter.cpp
-  features/question_view/sheets.h features/question_view/sheets.cpp)
+  features/question_view/sheets.h features/question_view/sheets.cpp
+  features/question_view/marks.h features/question_view/marks.cpp)
 list(APPEND APP_QML
   features/question_view/QuestionView.qml
   features/question_view/AnswerExplanation.qml

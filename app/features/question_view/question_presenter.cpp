@@ -160,6 +160,10 @@ QString QuestionPresenter::reviewedLine() const {
   return pack_ ? question_rules::reviewedLine(*pack_) : QString();
 }
 
+double QuestionPresenter::pictureMaxHeight(double viewHeight, double besideHeight) const {
+  return question_rules::pictureMaxHeight(viewHeight, besideHeight);
+}
+
 void QuestionPresenter::openReference(int index) const {
   if (!pack_) return;
   const auto lines = referenceLines(*pack_, QString::fromUtf8(build_settings::kArticlePrefix));

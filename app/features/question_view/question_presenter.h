@@ -95,6 +95,8 @@ class QuestionPresenter : public QObject {
 
   // Opens reference `index` in the external browser when its line is a link.
   Q_INVOKABLE void openReference(int index) const;
+  // See question_rules::pictureMaxHeight.
+  Q_INVOKABLE double pictureMaxHeight(double viewHeight, double besideHeight) const;
 
  signals:
   void inputsChanged();

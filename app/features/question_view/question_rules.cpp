@@ -1,6 +1,7 @@
 #include "features/question_view/question_rules.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "core/theme.h"
 #include "features/common/formatters.h"
@@ -61,6 +62,10 @@ OptionLook optionLook(bool chosen, Verdict verdict) {
     look.fill = QColor(Qt::white);
   }
   return look;
+}
+
+double pictureMaxHeight(double viewHeight, double besideHeight) {
+  return std::clamp(viewHeight - besideHeight, kPictureMinHeight, kPictureMaxHeight);
 }
 
 QString header(int number, int total) {

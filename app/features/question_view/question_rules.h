@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/theme.h"
 #include "data/models.h"
 
 namespace question_rules {
@@ -38,10 +39,17 @@ struct OptionLook {
 };
 OptionLook optionLook(bool chosen, Verdict verdict);
 
-// The colours that carry a verdict.
-inline constexpr QRgb kRight = 0xFF2E7D4F;
-inline constexpr QRgb kWrong = 0xFFB3261E;
-inline constexpr QRgb kRose = 0xFFB5636F;
+// The colours that carry a verdict (the brand's meaning colours).
+inline constexpr QRgb kRight = theme::kGreen;
+inline constexpr QRgb kWrong = theme::kRed;
+inline constexpr QRgb kRose = theme::kRose;
+
+// The tallest a question's picture is drawn in a view `viewHeight` high when `besideHeight` px
+// of the question must share the first screen with it: what is left, but never below 160 (a
+// picture must stay readable) nor above 420.
+inline constexpr double kPictureMinHeight = 160;
+inline constexpr double kPictureMaxHeight = 420;
+double pictureMaxHeight(double viewHeight, double besideHeight);
 
 // "Question {number} of {total}".
 QString header(int number, int total);

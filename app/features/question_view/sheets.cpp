@@ -66,10 +66,15 @@ QCoro::Task<void> NoteSheetController::loadNote() {
     ok = true;
   } catch (const std::exception& e) {
     qCWarning(lcSheets) << "note could not be loaded:" << e.what();
+  } catch (...) {
+    qCWarning(lcSheets) << "note could not be loaded";
   }
   if (!self) co_return;
   // The sheet opens (or is dropped) before it learns that nothing is pending any more.
-  if (ok) emit loaded(note.value_or(QString()));
+  if (ok)
+    emit loaded(note.value_or(QString()));
+  else
+    Toast::show(sheets::kNoteLoadFailed);
   setPending(-1);
 }
 
@@ -82,9 +87,14 @@ QCoro::Task<void> NoteSheetController::saveNote(QString text) {
     ok = true;
   } catch (const std::exception& e) {
     qCWarning(lcSheets) << "note could not be saved:" << e.what();
+  } catch (...) {
+    qCWarning(lcSheets) << "note could not be saved";
   }
   if (!self) co_return;
-  if (ok) emit saved();
+  if (ok)
+    emit saved();
+  else
+    Toast::show(sheets::kNoteSaveFailed);
   setPending(-1);
 }
 

@@ -33,6 +33,10 @@ const QList<Reason>& reportReasons();
 // "Report a problem", with " with Q{ref}" when ref is 1 or more.
 QString reportHeading(const Question& q);
 
+inline const QString kNoteLoadFailed =
+    QStringLiteral("Your note could not be opened. Check your connection and try again.");
+inline const QString kNoteSaveFailed =
+    QStringLiteral("Your note could not be saved. Check your connection and try again.");
 inline const QString kReportSent = QStringLiteral("Thank you. An editor will check this question.");
 inline const QString kReportFailed =
     QStringLiteral("The report could not be sent. Please try again.");
@@ -59,10 +63,11 @@ class NoteSheetController : public QObject {
   int maxLength() const { return sheets::kNoteMaxLength; }
   bool pending() const { return pending_ > 0; }
 
-  // Fetches the saved note; `loaded` follows on success. A failed load shows nothing.
+  // Fetches the saved note; `loaded` follows on success. A failed load opens no sheet and says
+  // so.
   Q_INVOKABLE void load();
-  // Stores the text (trimmed; blank deletes); `saved` follows on success. A failed save shows
-  // nothing and leaves the text as typed.
+  // Stores the text (trimmed; blank deletes); `saved` follows on success. A failed save says so
+  // and leaves the text as typed.
   Q_INVOKABLE void save(const QString& text);
 
  signals:

@@ -40,15 +40,27 @@ ScrollPage {
     Repeater {
         model: ["Your account, profile and goals are deleted.",
                 "Every answer, mock result, revision schedule, bookmark and note is deleted."]
-        Text {
+        // The bullet hangs: wrapped lines keep the text's indent.
+        RowLayout {
             required property string modelData
             Layout.fillWidth: true
             Layout.topMargin: 12
-            textFormat: Text.StyledText
-            text: "<b><font color=\"" + page.warning + "\">•&nbsp;&nbsp;</font></b>" + modelData
-            font.pixelSize: 15
-            color: Brand.ink
-            wrapMode: Text.WordWrap
+            spacing: 0
+            Text {
+                Layout.alignment: Qt.AlignTop
+                text: "\u2022  "
+                font.pixelSize: 15
+                font.bold: true
+                color: page.warning
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                text: modelData
+                font.pixelSize: 15
+                color: Brand.ink
+                wrapMode: Text.WordWrap
+            }
         }
     }
     BrandTextField {
@@ -67,6 +79,7 @@ ScrollPage {
         text: ctl.deleteText
         enabled: ctl.armed
         onClicked: ctl.deleteAccount()
+        Accessible.onPressAction: if (enabled) clicked()
         font.capitalization: Font.MixedCase
         font.pixelSize: 14
         font.weight: Font.DemiBold

@@ -46,8 +46,9 @@ ColumnLayout {
         objectName: "resendButton"
         Layout.fillWidth: true
         kind: "outlined"
-        text: "Send a new code"
-        enabled: !form.busy
+        text: form.resendText
+        enabled: form.canResend
+        Accessible.name: "Send a new code"
         onClicked: form.resend()
     }
 }

@@ -63,6 +63,9 @@ AuthFrame {
             Layout.alignment: Qt.AlignTop
             Layout.leftMargin: -8
             Material.accent: Brand.maroon
+            Accessible.name: "I accept the terms of use and have read the privacy policy"
+            Accessible.onPressAction: toggle()
+            Accessible.onToggleAction: toggle()
         }
         Text {
             Layout.fillWidth: true

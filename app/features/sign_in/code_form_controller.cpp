@@ -1,12 +1,37 @@
 #include "features/sign_in/code_form_controller.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "features/common/toast.h"
 #include "features/sign_in/auth_guard.h"
 #include "features/sign_in/auth_rules.h"
 
-CodeFormController::CodeFormController(QObject* parent) : QObject(parent) {}
+CodeFormController::CodeFormController(QObject* parent) : QObject(parent) {
+  _ticker.setInterval(1000);
+  connect(&_ticker, &QTimer::timeout, this, &CodeFormController::tick);
+  _startWait(kResendGapS);
+}
+
+void CodeFormController::_startWait(int seconds) {
+  _resendWait = std::max(0, seconds);
+  if (_resendWait > 0)
+    _ticker.start();
+  else
+    _ticker.stop();
+  emit resendChanged();
+}
+
+void CodeFormController::tick() {
+  if (_resendWait == 0) return;
+  if (--_resendWait == 0) _ticker.stop();
+  emit resendChanged();
+}
+
+QString CodeFormController::resendText() const {
+  if (_resendWait > 0) return QStringLiteral("Send a new code (%1 s)").arg(_resendWait);
+  return QStringLiteral("Send a new code");
+}
 
 void CodeFormController::setActions(CodeActions* actions) {
   if (actions == _actions) return;
@@ -31,6 +56,7 @@ void CodeFormController::_busySet(bool value) {
   if (value == _busy) return;
   _busy = value;
   emit busyChanged();
+  emit resendChanged();
 }
 
 void CodeFormController::verify() { _verify(); }
@@ -54,6 +80,7 @@ QCoro::Task<void> CodeFormController::_verify() {
 }
 
 QCoro::Task<void> CodeFormController::_resend() {
+  if (!canResend()) co_return;  // the button is off; Enter or an accessibility press is too
   QPointer<CodeFormController> self(this);
   QPointer<CodeActions> actions = _actions;
   const accounts::BusySetter busy = [this](bool b) { _busySet(b); };
@@ -62,5 +89,7 @@ QCoro::Task<void> CodeFormController::_resend() {
     co_await actions->onResend();
   };
   const bool ok = co_await accounts::guard(this, busy, action);
-  if (ok && self) Toast::show(QString::fromUtf8(accounts::texts::kSentAgain));
+  if (!ok || !self) co_return;
+  Toast::show(QString::fromUtf8(accounts::texts::kSentAgain));
+  _startWait(kResendGapS);
 }

@@ -152,7 +152,6 @@ def check_bank(root, report):
     if not isinstance(categories, list) or not categories:
         report.problem(where, '"categories" must be a non-empty array')
         return subs, cats
-    cat_sorts = []
     for ci, cat in enumerate(categories):
         cw = f"{where}: categories[{ci}]"
         if not isinstance(cat, dict):
@@ -168,12 +167,12 @@ def check_bank(root, report):
         cats.append(cid)
         if not is_text(cat.get("name")):
             report.problem(cw, '"name" must be a non-empty text')
-        cat_sorts.append(cat.get("sort"))
+        if "sort" in cat:
+            report.warn(cw, '"sort" is ignored: topics show in the order of the file')
         sublist = cat.get("subcategories")
         if not isinstance(sublist, list) or not sublist:
             report.problem(cw, '"subcategories" must be a non-empty array')
             continue
-        sub_sorts = []
         for si, sub in enumerate(sublist):
             if not isinstance(sub, dict):
                 report.problem(f"{cw}: subcategories[{si}]", "must be an object")
@@ -187,7 +186,8 @@ def check_bank(root, report):
                 report.problem(sw, "repeated subcategory id")
             if not is_text(sub.get("name")):
                 report.problem(sw, '"name" must be a non-empty text')
-            sub_sorts.append(sub.get("sort"))
+            if "sort" in sub:
+                report.warn(sw, '"sort" is ignored: subtopics show in the order of the file')
             subjects = sub.get("subjects")
             if not isinstance(subjects, list) or not all(is_text(s) for s in subjects):
                 report.problem(sw, '"subjects" must be an array of non-empty texts')
@@ -197,10 +197,6 @@ def check_bank(root, report):
             if len(set(subjects)) != len(subjects):
                 report.problem(sw, "repeated subject")
             subs[sid] = (cid, subjects)
-        if sub_sorts != list(range(1, len(sub_sorts) + 1)):
-            report.problem(cw, f"subcategory sort values should run 1..{len(sub_sorts)}, found {sub_sorts}")
-    if cat_sorts != list(range(1, len(cat_sorts) + 1)):
-        report.problem(where, f"category sort values should run 1..{len(cat_sorts)}, found {cat_sorts}")
     return subs, cats
 
 

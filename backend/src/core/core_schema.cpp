@@ -1,7 +1,7 @@
 // The core schema: accounts, attempt limits, the catalogue and the user's own tables.
 // Tables that belong to a user reference users(id) with ON DELETE CASCADE, so deleting the user
 // row deletes their data; problem reports keep the row and lose the sender (ON DELETE SET NULL).
-#include "modules.h"
+#include "core/core_schema.h"
 
 namespace corvane::backend {
 
@@ -147,6 +147,14 @@ void installCoreSchema(Registry& registry) {
                          "rate event pruning",
                          {
                              "CREATE INDEX rate_events_at ON rate_events(at)",
+                         }});
+  // Fingerprints of the secrets every server process on this database must share.
+  registry.addMigration({50,
+                         "server identity",
+                         {
+                             "CREATE TABLE server_identity ("
+                             " name TEXT PRIMARY KEY,"
+                             " value TEXT NOT NULL)",
                          }});
 }
 

@@ -1,7 +1,10 @@
 #include "core/db.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
 #include <atomic>
 #include <map>
 
@@ -15,7 +18,11 @@ std::atomic<std::uint64_t> g_nextId{1};
 
 struct ThreadConnection {
   QString name;
-  int depth = 0;  // open transactions on this connection (nesting joins the outer one)
+  // Prepared writes kept for reuse (a write leaves no cursor open, so reuse is safe; reads are
+  // prepared afresh so that no half-read cursor outlives its caller).
+  std::map<QString, QSqlQuery> prepared;
+  int depth = 0;        // open transactions on this connection (nesting joins the outer one)
+  bool locked = false;  // PostgreSQL: the open transaction holds the writers' lock
 };
 
 // One connection per (thread, Db). Closed and removed when the thread ends.
@@ -23,6 +30,7 @@ struct ThreadConnections {
   std::map<std::uint64_t, ThreadConnection> byDb;
   ~ThreadConnections() {
     for (auto& [id, c] : byDb) {
+      c.prepared.clear();
       {
         QSqlDatabase db = QSqlDatabase::database(c.name, false);
         db.close();
@@ -34,12 +42,26 @@ struct ThreadConnections {
 
 thread_local ThreadConnections t_connections;
 
+bool diskFull(const QSqlError& e) {
+  // SQLite 13 SQLITE_FULL; PostgreSQL 53100 disk_full.
+  const QString native = e.nativeErrorCode();
+  return native == QLatin1String("13") || native == QLatin1String("53100") ||
+         e.databaseText().contains(QLatin1String("disk is full"));
+}
+
 DbError::Kind classify(const QSqlError& e) {
   const QString native = e.nativeErrorCode();
   const QString text = e.databaseText();
+  // A full disk refuses the write like a busy database: nothing is recorded, the client may
+  // retry later, and the log says why.
+  if (diskFull(e)) return DbError::Kind::Busy;
   // SQLite primary codes: 5 busy, 6 locked, 19 constraint (the driver reports the primary code).
+  // PostgreSQL SQLSTATEs: 40001 serialization failure, 40P01 deadlock, 55P03 lock not available,
+  // 57014 statement timeout (a lock wait that ran out).
   if (native == QLatin1String("5") || native == QLatin1String("6") ||
-      text.contains(QLatin1String("locked")))
+      text.contains(QLatin1String("locked")) || native == QLatin1String("40001") ||
+      native == QLatin1String("40P01") || native == QLatin1String("55P03") ||
+      native == QLatin1String("57014"))
     return DbError::Kind::Busy;
   if (text.contains(QLatin1String("UNIQUE constraint")) || native == QLatin1String("23505") ||
       text.contains(QLatin1String("PRIMARY KEY")))
@@ -53,17 +75,103 @@ DbError::Kind classify(const QSqlError& e) {
   return DbError::Kind::Other;
 }
 
+bool isCachedWrite(const QString& sql) {
+  return (sql.startsWith(QLatin1String("INSERT ")) || sql.startsWith(QLatin1String("UPDATE ")) ||
+          sql.startsWith(QLatin1String("DELETE "))) &&
+         !sql.contains(QLatin1String("RETURNING"));
+}
+
+// A value for a libpq connection string: quoted, with quotes and backslashes escaped.
+QString conninfoValue(const QString& v) {
+  QString out = v;
+  out.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+  out.replace(QLatin1Char('\''), QLatin1String("\\'"));
+  return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+struct PgParams {
+  QString host, user, password, database, options;
+  int port = -1;
+};
+
+PgParams parsePostgresUrl(const std::string& text) {
+  const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+  if (!url.isValid() ||
+      (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
+    throw DbError(DbError::Kind::Other,
+                  "the database URL must look like postgresql://user:password@host:port/db");
+  PgParams p;
+  p.host = url.host(QUrl::FullyDecoded);
+  p.port = url.port(-1);
+  p.user = url.userName(QUrl::FullyDecoded);
+  p.password = url.password(QUrl::FullyDecoded);
+  p.database = url.path(QUrl::FullyDecoded).mid(1);
+  // Everything else (sslmode, options, connect_timeout, host=/socket/dir …) goes to libpq as is.
+  QStringList opts;
+  for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+    static const QRegularExpression key(QStringLiteral("^[a-z_]+$"));
+    if (!key.match(k).hasMatch() || v.contains(QLatin1Char(';')))
+      throw DbError(DbError::Kind::Other,
+                    "the database URL has an unusable option: " + k.toStdString());
+    if (k == QLatin1String("host"))
+      p.host = v;
+    else
+      opts << k + QLatin1Char('=') + conninfoValue(v);
+  }
+  p.options = opts.join(QLatin1Char(';'));
+  return p;
+}
+
 }  // namespace
 
-Db::Db(std::filesystem::path file) : _file(std::move(file)), _id(g_nextId++) {
-  // Open once here so that a bad path fails at start, not on the first request.
+Db::Db(DbTarget target) : _target(std::move(target)), _id(g_nextId++) {
+  _postgres = !_target.url.empty();
+  if (_postgres) parsePostgresUrl(_target.url);  // a malformed URL fails here, with its reason
+  // Open once here so that a bad path or an unreachable server fails at start, not on the first
+  // request.
   connection();
+}
+
+std::string Db::describe() const {
+  if (!_postgres) return _target.file.string();
+  QUrl url(QString::fromStdString(_target.url));
+  url.setPassword(QString());
+  url.setQuery(QString());
+  return url.toString().toStdString();
+}
+
+QString Db::ddl(const std::string& sql) const {
+  QString s = QString::fromStdString(sql);
+  if (!_postgres) return s;
+  s.replace(QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"),
+            QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+  static const QRegularExpression real(QStringLiteral("\\bREAL\\b"));
+  s.replace(real, QStringLiteral("DOUBLE PRECISION"));
+  s.replace(
+      QStringLiteral("(strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))"),
+      QStringLiteral("(to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'))"));
+  return s;
+}
+
+// One lock per schema, so that several deployments can share a database: (1, schema) guards
+// schema changes, (2, schema) serialises writers.
+static const char* kSchemaLock = "hashtext('corvane:' || current_schema())";
+
+void Db::lockExclusive() {
+  if (_postgres)
+    exec(QStringLiteral("SELECT pg_advisory_lock(1, %1)").arg(QLatin1String(kSchemaLock)));
+}
+
+void Db::unlockExclusive() {
+  if (_postgres)
+    exec(QStringLiteral("SELECT pg_advisory_unlock(1, %1)").arg(QLatin1String(kSchemaLock)));
 }
 
 Db::~Db() {
   auto it = t_connections.byDb.find(_id);
   if (it != t_connections.byDb.end()) {
     const QString name = it->second.name;
+    it->second.prepared.clear();
     t_connections.byDb.erase(it);
     {
       QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -79,29 +187,88 @@ QSqlDatabase Db::connection() {
 
   static std::atomic<std::uint64_t> counter{0};
   const QString name = QStringLiteral("corvane-%1-%2").arg(_id).arg(counter++);
-  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-  db.setDatabaseName(QString::fromStdString(_file.string()));
-  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+  QSqlDatabase db;
+  if (_postgres) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+      throw DbError(DbError::Kind::Other,
+                    "PostgreSQL needs Qt's QPSQL driver (Debian package libqt6sql6-psql)");
+    const PgParams p = parsePostgresUrl(_target.url);
+    db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!p.host.isEmpty()) db.setHostName(p.host);
+    if (p.port > 0) db.setPort(p.port);
+    if (!p.user.isEmpty()) db.setUserName(p.user);
+    if (!p.password.isEmpty()) db.setPassword(p.password);
+    if (!p.database.isEmpty()) db.setDatabaseName(p.database);
+    db.setConnectOptions(p.options);
+  } else {
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QString::fromStdString(_target.file.string()));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+  }
   if (!db.open()) {
     const std::string why = db.lastError().text().toStdString();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
-    throw DbError(DbError::Kind::Other, "cannot open database " + _file.string() + ": " + why);
+    throw DbError(DbError::Kind::Other, "cannot open database " + describe() + ": " + why);
   }
-  t_connections.byDb[_id] = ThreadConnection{name, 0};
+  t_connections.byDb[_id].name = name;
   QSqlQuery q(db);
-  for (const char* pragma :
-       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
-    if (!q.exec(QString::fromLatin1(pragma)))
+  // PostgreSQL: writers queue on a lock for at most 10 s, as SQLite's busy timeout; times are
+  // never converted by the server.
+  const std::vector<const char*> setup =
+      _postgres ? std::vector<const char*>{"SET lock_timeout = '10s'", "SET TIME ZONE 'UTC'",
+                                           "SET client_min_messages = warning"}
+                : std::vector<const char*>{"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                                           "PRAGMA foreign_keys=ON"};
+  for (const char* statement : setup) {
+    if (!q.exec(QString::fromLatin1(statement)))
       throw DbError(DbError::Kind::Other,
-                    std::string(pragma) + " failed: " + q.lastError().text().toStdString());
+                    std::string(statement) + " failed: " + q.lastError().text().toStdString());
   }
   return db;
 }
 
 QSqlQuery Db::exec(const QString& sql, const QVariantList& args) {
   QSqlQuery q(connection());
-  q.setForwardOnly(true);
+  // PostgreSQL streams forward-only results row by row, and a second query on the connection
+  // would drop the rest of the first: there the whole result is fetched at once.
+  q.setForwardOnly(!_postgres);
+  if (args.isEmpty()) {
+    // Without values, one plain statement (PostgreSQL cannot prepare BEGIN, SET and the like).
+    if (!q.exec(sql)) {
+      const QSqlError e = q.lastError();
+      if (diskFull(e))
+        log::error("the disk is full: " + describe() + ": " + e.text().toStdString());
+      throw DbError(classify(e), e.text().toStdString() + " in: " + sql.toStdString());
+    }
+    return q;
+  }
+  if (isCachedWrite(sql)) {
+    auto& prepared = t_connections.byDb.at(_id).prepared;
+    auto it = prepared.find(sql);
+    if (it == prepared.end()) {
+      if (!q.prepare(sql)) {
+        const QSqlError e = q.lastError();
+        throw DbError(classify(e),
+                      "prepare failed: " + e.text().toStdString() + " in: " + sql.toStdString());
+      }
+      it = prepared.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery& p = it->second;
+    for (int i = 0; i < args.size(); ++i) p.bindValue(i, args[i]);
+    if (!p.exec()) {
+      const QSqlError e = p.lastError();
+      if (diskFull(e))
+        log::error("the disk is full: " + describe() + ": " + e.text().toStdString());
+      throw DbError(classify(e), e.text().toStdString());
+    }
+    // The copy shares the executed statement (QSqlQuery is a handle): the caller reads the
+    // result while the cache keeps the prepared form.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return p;
+    QT_WARNING_POP
+  }
   if (!q.prepare(sql)) {
     const QSqlError e = q.lastError();
     throw DbError(classify(e),
@@ -110,6 +277,7 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& args) {
   for (const QVariant& a : args) q.addBindValue(a);
   if (!q.exec()) {
     const QSqlError e = q.lastError();
+    if (diskFull(e)) log::error("the disk is full: " + describe() + ": " + e.text().toStdString());
     throw DbError(classify(e), e.text().toStdString());
   }
   return q;
@@ -118,12 +286,41 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& args) {
 Db::Tx::Tx(Db& db, bool write) : _db(db) {
   db.connection();
   auto& c = t_connections.byDb.at(db._id);
-  if (c.depth++ > 0) return;
+  if (c.depth++ > 0) {
+    // A write inside a read: take the writers' lock before the first write.
+    if (write && db._postgres && !c.locked) {
+      db.exec(
+          QStringLiteral("SELECT pg_advisory_xact_lock(2, %1)").arg(QLatin1String(kSchemaLock)));
+      c.locked = true;
+    }
+    return;
+  }
   _outer = true;
+  if (write) _writer = std::unique_lock<std::mutex>(db._writerMutex);
   try {
-    db.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (!db._postgres) {
+      db.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    } else if (write) {
+      // Writers queue on one lock per schema, as on SQLite's single writer: each statement
+      // then sees every earlier commit, so read-modify-write steps stay correct across
+      // processes.
+      db.exec("BEGIN");
+      db.exec(
+          QStringLiteral("SELECT pg_advisory_xact_lock(2, %1)").arg(QLatin1String(kSchemaLock)));
+      c.locked = true;
+    } else {
+      db.exec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    }
   } catch (...) {
+    if (db._postgres) {
+      try {
+        db.exec("ROLLBACK");
+      } catch (...) {
+      }
+    }
+    c.locked = false;
     --c.depth;
+    if (_writer.owns_lock()) _writer.unlock();
     throw;
   }
 }
@@ -134,6 +331,7 @@ void Db::Tx::commit() {
   auto& c = t_connections.byDb.at(_db._id);
   --c.depth;
   if (!_outer) return;
+  c.locked = false;
   try {
     _db.exec("COMMIT");
   } catch (...) {
@@ -141,14 +339,19 @@ void Db::Tx::commit() {
       _db.exec("ROLLBACK");
     } catch (...) {
     }
+    if (_writer.owns_lock()) _writer.unlock();
     throw;
   }
+  if (_writer.owns_lock()) _writer.unlock();
 }
 
 Db::Tx::~Tx() {
   if (_done) return;
   auto it = t_connections.byDb.find(_db._id);
-  if (it != t_connections.byDb.end()) --it->second.depth;
+  if (it != t_connections.byDb.end()) {
+    --it->second.depth;
+    if (_outer) it->second.locked = false;
+  }
   if (!_outer) {
     // An inner failure must undo the whole outer transaction: the exception keeps travelling.
     return;
@@ -157,6 +360,64 @@ Db::Tx::~Tx() {
     _db.exec("ROLLBACK");
   } catch (const std::exception& e) {
     log::error(std::string("rollback failed: ") + e.what());
+  }
+}
+
+void Db::writeGrouped(const std::function<void()>& fn) {
+  connection();
+  if (t_connections.byDb.at(_id).depth > 0) {
+    write(fn);
+    return;
+  }
+  constexpr std::size_t kMaxBatch = 256;
+  GroupJob job{&fn, nullptr, false};
+  std::unique_lock<std::mutex> lock(_groupMutex);
+  _groupQueue.push_back(&job);
+  while (!job.done) {
+    if (_groupLeading) {
+      _groupDone.wait(lock);
+      continue;
+    }
+    _groupLeading = true;
+    std::vector<GroupJob*> batch;
+    while (!_groupQueue.empty() && batch.size() < kMaxBatch) {
+      batch.push_back(_groupQueue.front());
+      _groupQueue.pop_front();
+    }
+    lock.unlock();
+    runGroup(batch);
+    lock.lock();
+    for (GroupJob* j : batch) j->done = true;
+    _groupLeading = false;
+    _groupDone.notify_all();
+  }
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+void Db::runGroup(const std::vector<GroupJob*>& batch) {
+  try {
+    write([&] {
+      if (batch.size() == 1) {
+        (*batch.front()->fn)();
+        return;
+      }
+      for (GroupJob* j : batch) {
+        exec("SAVEPOINT grouped");
+        try {
+          (*j->fn)();
+          exec("RELEASE grouped");
+        } catch (...) {
+          j->error = std::current_exception();
+          // When the store has already dropped the whole transaction (SQLite does on a full
+          // disk), the savepoint is gone too: the batch ends here and nothing of it is kept.
+          exec("ROLLBACK TO grouped");
+          exec("RELEASE grouped");
+        }
+      }
+    });
+  } catch (...) {
+    for (GroupJob* j : batch)
+      if (!j->error) j->error = std::current_exception();
   }
 }
 

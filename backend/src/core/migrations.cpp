@@ -9,7 +9,9 @@
 
 namespace corvane::backend {
 
-void applyMigrations(Db& db, const std::vector<Migration>& steps) {
+namespace {
+
+void applyMigrationsLocked(Db& db, const std::vector<Migration>& steps) {
   db.exec(
       "CREATE TABLE IF NOT EXISTS schema_migrations ("
       " version INTEGER PRIMARY KEY,"
@@ -34,7 +36,7 @@ void applyMigrations(Db& db, const std::vector<Migration>& steps) {
       // Another server process may have applied it since we looked.
       if (db.exec("SELECT 1 FROM schema_migrations WHERE version = ?", {step.version}).next())
         return false;
-      for (const auto& sql : step.statements) db.exec(QString::fromStdString(sql));
+      for (const auto& sql : step.statements) db.exec(db.ddl(sql));
       if (step.code) step.code(db);
       db.exec("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
               {step.version, QString::fromStdString(step.name),
@@ -43,6 +45,14 @@ void applyMigrations(Db& db, const std::vector<Migration>& steps) {
     });
     if (ran) log::info("schema: applied " + std::to_string(step.version) + " " + step.name);
   }
+}
+
+}  // namespace
+
+void applyMigrations(Db& db, const std::vector<Migration>& steps) {
+  // Several processes may start at once: one applies the steps, the others wait for it and find
+  // them done.
+  db.exclusive([&] { applyMigrationsLocked(db, steps); });
 }
 
 }  // namespace corvane::backend

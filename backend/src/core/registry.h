@@ -1,8 +1,8 @@
 #pragma once
-// What each area of the server contributes: schema migrations, tables exposed under /rest/v1,
-// database functions under /rest/v1/rpc/<name>, functions under /functions/v1/<name>, extra raw
-// routes, and what to delete when a user is deleted. Areas fill it in their install function,
-// listed in modules.cpp.
+// What each area of the server contributes: HTTP routes, setting keys, schema migrations, tables
+// exposed under /rest/v1, database functions under /rest/v1/rpc/<name>, functions under
+// /functions/v1/<name>, and what to delete when a user is deleted. Areas fill it in their install
+// function, listed in modules.cpp; the server routes every request through it.
 #include <httplib.h>
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/http.h"
+#include "core/settings.h"
 
 namespace corvane::backend {
 
@@ -94,21 +95,28 @@ struct TableSpec {
   const ColumnSpec* column(const std::string& name) const;
 };
 
-// ---- Raw routes --------------------------------------------------------------------------
+// ---- Routes ------------------------------------------------------------------------------
 
-struct RawCall {
+struct RouteCall {
   Server& server;
   const httplib::Request& request;
-  std::string rest;  // the path after the route's prefix
+  std::string rest;  // the path after the route's path (empty for an exact route)
 };
-using RawHandler = std::function<Reply(RawCall&)>;
+using RouteHandler = std::function<Reply(RouteCall&)>;
 
-struct RawRoute {
-  std::string method;  // "GET", …
-  std::string prefix;  // e.g. "/storage/v1/object/public/question-images/"
+struct Route {
+  enum class Match { Prefix, Exact };
+  std::string method;  // "GET", …; empty: any method
+  std::string path;    // a prefix such as "/storage/v1/object/public/question-images/", or exact
   bool needsApiKey = true;
-  RawHandler handler;
+  RouteHandler handler;
+  Match match = Match::Prefix;
 };
+
+// Older names: a raw route is a prefix route.
+using RawCall = RouteCall;
+using RawHandler = RouteHandler;
+using RawRoute = Route;
 
 // Runs inside the deletion's transaction; throw to abort the deletion.
 using UserDeletedHook = std::function<void(Db&, const std::string& userId)>;
@@ -119,16 +127,25 @@ class Registry {
   void addFunction(const std::string& name, FunctionHandler handler);
   void addRpc(const std::string& name, RpcHandler handler);
   void addTable(TableSpec table);
-  void addRawRoute(RawRoute route);
+  // The request goes to the exact route of its method and path, else to the longest prefix
+  // route of its method (or of any method).
+  void addRoute(Route route);
+  void addRawRoute(Route route) { addRoute(std::move(route)); }
+  void addSettingKeys(const std::vector<SettingKey>& keys);
   void onUserDeleted(UserDeletedHook hook);
 
-  // Throws std::logic_error for a duplicate name or version.
+  // Throws std::logic_error for a duplicate name, version or route, or a table whose upsert key
+  // leaves out its owner column.
   const std::vector<Migration>& migrations() const { return _migrations; }
   const FunctionHandler* function(const std::string& name) const;
   const RpcHandler* rpc(const std::string& name) const;
   const TableSpec* table(const std::string& name) const;
-  const RawRoute* rawRoute(const std::string& method, const std::string& path) const;
-  bool hasRawPrefix(const std::string& path) const;
+  const Route* route(const std::string& method, const std::string& path) const;
+  // Whether any route, of any method, takes the path.
+  bool knowsPath(const std::string& path) const;
+  // Whether an exact route of any method has this path (tells 405 from 404).
+  bool hasExactPath(const std::string& path) const;
+  const std::vector<SettingKey>& settingKeys() const { return _settingKeys; }
   const std::vector<UserDeletedHook>& userDeletedHooks() const { return _userDeleted; }
 
  private:
@@ -136,7 +153,8 @@ class Registry {
   std::map<std::string, FunctionHandler> _functions;
   std::map<std::string, RpcHandler> _rpcs;
   std::map<std::string, TableSpec> _tables;
-  std::vector<RawRoute> _raw;
+  std::vector<Route> _routes;
+  std::vector<SettingKey> _settingKeys;
   std::vector<UserDeletedHook> _userDeleted;
 };
 

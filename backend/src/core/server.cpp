@@ -1,35 +1,43 @@
 #include "core/server.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
-#include "auth/auth_routes.h"
 #include "core/clock.h"
+#include "core/core_schema.h"
 #include "core/crypto.h"
 #include "core/db.h"
 #include "core/jwt.h"
 #include "core/log.h"
 #include "core/mailer.h"
 #include "core/migrations.h"
-#include "functions/function_routes.h"
-#include "modules.h"
-#include "rest/rest_routes.h"
 
 namespace corvane::backend {
 
 namespace fs = std::filesystem;
 
-Server::Server(Settings settings) : _settings(std::move(settings)) {
+Server::Server(Settings settings, const std::function<void(Registry&)>& installAreas)
+    : _settings(std::move(settings)) {
   if (!_settings.clock) _settings.clock = std::make_shared<SystemClock>();
   log::setLevel(_settings.logLevel);
   prepareDataFolder();
-  installModules(_registry);
-  _db = std::make_unique<Db>(_settings.dataDir / "corvane.db");
+  installCoreSchema(_registry);
+  if (installAreas) installAreas(_registry);
+  _db = std::make_unique<Db>(DbTarget{_settings.dataDir / "corvane.db", _settings.databaseUrl});
+  log::info(std::string(_db->isPostgres() ? "database: PostgreSQL " : "database: SQLite ") +
+            _db->describe());
   applyMigrations(*_db, _registry.migrations());
+  checkSharedSecrets();
   _mailer = std::make_unique<Mailer>(_settings, _settings.dataDir / "outbox", *_settings.clock);
   _tokens = std::make_unique<TokenSigner>(_settings.jwtSecret, publicUrl() + "/auth/v1");
 
@@ -78,9 +86,58 @@ Server::Server(Settings settings) : _settings(std::move(settings)) {
 
 Server::~Server() { stop(); }
 
+// Holds an exclusive lock on a file for as long as it lives (processes starting at once on one
+// data folder create its secrets one after the other).
+class FolderLock {
+ public:
+  explicit FolderLock(const fs::path& file) {
+    _fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_fd < 0 || ::flock(_fd, LOCK_EX) != 0)
+      throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(errno));
+  }
+  ~FolderLock() {
+    if (_fd >= 0) ::close(_fd);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int _fd = -1;
+};
+
+void Server::checkSharedSecrets() {
+  // Every process on one database must sign tokens and wrap service keys with the same secret,
+  // or a token from one is refused by the next. Only a keyed fingerprint is stored.
+  const std::string mark = crypto::hex(crypto::hmacSha256(_settings.jwtSecret, "corvane secret"));
+  const std::string key = crypto::sha256Hex(_settings.publishableKey);
+  auto stored = _db->write([&] {
+    _db->exec(
+        "INSERT INTO server_identity (name, value) VALUES ('jwt_secret', ?), ('publishable_key', "
+        "?) ON CONFLICT (name) DO NOTHING",
+        {qv(mark), qv(key)});
+    std::map<std::string, std::string> out;
+    QSqlQuery q = _db->exec("SELECT name, value FROM server_identity");
+    while (q.next()) out[str(q.value(0))] = str(q.value(1));
+    return out;
+  });
+  if (stored["jwt_secret"] != mark)
+    throw std::runtime_error(
+        "this database was set up by a server with another jwt_secret: give every server process "
+        "on it the same jwt_secret setting (see backend/README.md)");
+  if (stored["publishable_key"] != key)
+    throw std::runtime_error(
+        "this database was set up by a server with another publishable_key: give every server "
+        "process on it the same publishable_key setting");
+}
+
 void Server::prepareDataFolder() {
   fs::create_directories(_settings.dataDir);
   ::chmod(_settings.dataDir.c_str(), 0700);
+  if (::access(_settings.dataDir.c_str(), W_OK) != 0)
+    throw std::runtime_error("the data folder " + _settings.dataDir.string() +
+                             " is read-only or not writable (" + std::strerror(errno) +
+                             "): the server keeps its database, secrets and outbox there");
+  FolderLock lock(_settings.dataDir / ".lock");
   const fs::path file = _settings.dataDir / "secrets.json";
   json secrets = json::object();
   if (fs::exists(file)) {
@@ -212,25 +269,20 @@ Reply Server::route(const httplib::Request& req) {
     if (req.method != "GET") return gatewayError(405, "Method not allowed");
     return Reply::json(200, {{"status", "ok"}});
   }
-  const bool known = path.rfind("/auth/v1/", 0) == 0 || path.rfind("/rest/v1/", 0) == 0 ||
-                     path.rfind("/functions/v1/", 0) == 0 || _registry.hasRawPrefix(path);
-  if (!known) return gatewayError(404, "no Route matched with those values");
+  if (!_registry.knowsPath(path)) return gatewayError(404, "no Route matched with those values");
 
-  const RawRoute* raw = _registry.rawRoute(req.method, path);
-  if (!(raw && !raw->needsApiKey)) {
+  const Route* route = _registry.route(req.method, path);
+  if (!route || route->needsApiKey) {
     const std::string key = req.get_header_value("apikey");
     if (key.empty()) return gatewayError(401, "No API key found in request");
     if (!crypto::equalConstantTime(key, _settings.publishableKey))
       return gatewayError(401, "Invalid API key");
   }
-  if (raw) {
-    RawCall call{*this, req, path.substr(raw->prefix.size())};
-    return raw->handler(call);
-  }
-  if (path.rfind("/auth/v1/", 0) == 0) return handleAuth(*this, req, path.substr(8));
-  if (path.rfind("/rest/v1/", 0) == 0) return handleRest(*this, req, path.substr(8));
-  if (path.rfind("/functions/v1/", 0) == 0) return handleFunction(*this, req, path.substr(14));
-  return gatewayError(404, "no Route matched with those values");
+  if (!route) return gatewayError(404, "no Route matched with those values");
+  RouteCall call{
+      *this, req,
+      route->match == Route::Match::Exact ? std::string() : path.substr(route->path.size())};
+  return route->handler(call);
 }
 
 void Server::dispatch(const httplib::Request& req, httplib::Response& res) {

@@ -2,10 +2,8 @@
 // corvane-server: one object that owns the settings, the data folder, the database, the mailer,
 // the token signer and the HTTP listener, and routes every request:
 //   GET  /health                       no key needed
-//   *    /auth/v1/…                    accounts (auth/auth_routes.cpp)
-//   *    /rest/v1/<table>, /rpc/<fn>   tables and database functions (rest/rest_routes.cpp)
-//   POST /functions/v1/<name>          functions from the registry
-//   raw routes from the registry (e.g. images)
+//   every other route from the registry, which the areas fill (modules.cpp lists them)
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,8 +23,11 @@ class TokenSigner;
 
 class Server {
  public:
-  // Prepares the data folder (creating secrets it lacks), opens the database and applies the
-  // migrations of every installed area. Throws std::runtime_error with a readable message.
+  // Prepares the data folder (creating secrets it lacks), installs the core schema and the areas
+  // that installAreas adds to the registry, opens the database and applies the migrations.
+  // Throws std::runtime_error with a readable message.
+  Server(Settings settings, const std::function<void(Registry&)>& installAreas);
+  // With every area of modules.cpp (defined there, so that core names no area).
   explicit Server(Settings settings);
   ~Server();
   Server(const Server&) = delete;
@@ -63,6 +64,7 @@ class Server {
 
  private:
   void prepareDataFolder();
+  void checkSharedSecrets();
   void dispatch(const httplib::Request& req, httplib::Response& res);
   Reply route(const httplib::Request& req);
 

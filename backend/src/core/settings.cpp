@@ -19,6 +19,9 @@ const std::vector<SettingKey>& coreSettingKeys() {
       {"host", "address to listen on (default 127.0.0.1)"},
       {"port", "port to listen on (default 54321; 0 picks a free one)"},
       {"data", "data folder: database, outbox, generated secrets (default <repo>/var/data)"},
+      {"database_url",
+       "postgresql://user:password@host:port/db: PostgreSQL instead of SQLite in the data folder",
+       true},
       {"public_url", "base URL the server is reached at (default http://<host>:<port>)"},
       {"publishable_key", "the publishable key clients send as apikey (generated when unset)"},
       {"jwt_secret", "secret that signs access tokens (generated when unset)", true},
@@ -191,6 +194,7 @@ void Settings::applyRaw() {
   str("host", host);
   num("port", port, 0, 65535);
   if (auto it = raw.find("data"); it != raw.end() && !it->second.empty()) dataDir = it->second;
+  str("database_url", databaseUrl);
   str("public_url", publicUrl);
   str("publishable_key", publishableKey);
   str("jwt_secret", jwtSecret);

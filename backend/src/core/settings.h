@@ -35,6 +35,7 @@ struct Settings {
   std::string host = "127.0.0.1";
   int port = 54321;
   std::filesystem::path dataDir;  // default <repository>/var/data
+  std::string databaseUrl;        // PostgreSQL when set; else SQLite in dataDir
   std::string publicUrl;          // default http://<host>:<port>
   std::string publishableKey;     // generated into the data folder when unset
   std::string jwtSecret;          // generated into the data folder when unset

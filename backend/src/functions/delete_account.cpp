@@ -2,7 +2,7 @@
 #include "auth/accounts.h"
 #include "core/log.h"
 #include "core/server.h"
-#include "modules.h"
+#include "functions/function_routes.h"
 
 namespace corvane::backend {
 

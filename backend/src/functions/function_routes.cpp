@@ -6,6 +6,8 @@
 
 namespace corvane::backend {
 
+namespace {
+
 Reply handleFunction(Server& server, const httplib::Request& req, const std::string& name) {
   const FunctionHandler* handler = server.registry().function(name);
   if (!handler) return functionError(404, "not_found");
@@ -21,6 +23,15 @@ Reply handleFunction(Server& server, const httplib::Request& req, const std::str
     log::error("function " + name + ": " + e.what());
     return functionError(500, "server_error");
   }
+}
+
+}  // namespace
+
+void installFunctions(Registry& registry) {
+  registry.addRoute({"", "/functions/v1/", true, [](RouteCall& call) {
+                       return handleFunction(call.server, call.request, call.rest);
+                     }});
+  installDeleteAccount(registry);
 }
 
 }  // namespace corvane::backend

@@ -1,13 +1,10 @@
 #pragma once
-#include <httplib.h>
-
-#include "core/http.h"
+#include "core/registry.h"
 
 namespace corvane::backend {
 
-class Server;
-
-// POST /functions/v1/<name>; `name` is the part after /functions/v1/.
-Reply handleFunction(Server& server, const httplib::Request& req, const std::string& name);
+// /functions/v1/<name>: the functions of the registry, and delete-account.
+void installFunctions(Registry& registry);
+void installDeleteAccount(Registry& registry);  // delete_account.cpp
 
 }  // namespace corvane::backend

@@ -11,6 +11,7 @@
 #include "qbank/install.h"
 #include "qbank/local_day.h"
 #include "qbank/selection.h"
+#include "qbank/summaries.h"
 
 namespace corvane::backend::qbank {
 
@@ -82,15 +83,15 @@ json computeAnalytics(Db& db, const QbankConfig& cfg, const QString& userId, std
     r = db.exec("SELECT subcategory_id, COUNT(*) FROM questions GROUP BY subcategory_id");
     while (r.next()) subs[r.value(0).toString()].available = r.value(1).toLongLong();
 
-    // The user's per-question summaries, added up per subtopic.
+    // The user's summary per subtopic.
     r = db.exec(
-        "SELECT q.subcategory_id, COUNT(*), SUM(s.last_correct), SUM(s.first_correct), "
-        "SUM(s.attempts),"
-        " SUM(s.correct), SUM(s.timed), SUM(s.total_ms) FROM qb_state s"
-        " JOIN questions q ON q.id = s.question_id WHERE s.user_id = ? GROUP BY q.subcategory_id",
+        "SELECT subcategory_id, attempted, latest_correct, first_correct, attempts, correct, timed,"
+        " total_ms FROM qb_sub_stats WHERE user_id = ?",
         {userId});
     while (r.next()) {
-      Sums& s = subs[r.value(0).toString()];
+      const auto it = subs.find(r.value(0).toString());
+      if (it == subs.end()) continue;  // a subtopic the bank no longer has
+      Sums& s = it->second;
       s.attempted = r.value(1).toLongLong();
       s.latestCorrect = r.value(2).toLongLong();
       s.firstCorrect = r.value(3).toLongLong();
@@ -134,9 +135,8 @@ json computeAnalytics(Db& db, const QbankConfig& cfg, const QString& userId, std
                    {"accuracy", nullptr},
                    {"avg_response_ms", nullptr}};
     r = db.exec(
-        "SELECT m.mode, COUNT(*), SUM(m.attempts), SUM(m.correct), SUM(m.timed), SUM(m.total_ms)"
-        " FROM qb_mode_state m JOIN questions q ON q.id = m.question_id WHERE m.user_id = ? GROUP "
-        "BY m.mode",
+        "SELECT mode, questions, attempts, correct, timed, total_ms FROM qb_mode_stats"
+        " WHERE user_id = ?",
         {userId});
     while (r.next()) {
       const long long attempts = r.value(2).toLongLong(), correct = r.value(3).toLongLong();
@@ -164,25 +164,29 @@ json computeAnalytics(Db& db, const QbankConfig& cfg, const QString& userId, std
       if (d == today) doneToday = r.value(3).toLongLong();
       if (d > today.addDays(-7) && d <= today) done7d += r.value(3).toLongLong();
     }
-    std::vector<QDate> active;
-    r = db.exec("SELECT day FROM qb_daily WHERE user_id = ? AND answered > 0 ORDER BY day",
-                {userId});
-    while (r.next()) active.push_back(QDate::fromString(r.value(0).toString(), Qt::ISODate));
-    const Streak streak = streaks(active, today);
+    Streak streak;
+    const StreakSummary kept = readStreak(db, userId);
+    if (kept.lastDay.isValid() && kept.lastDay <= today) {
+      streak.longest = kept.longest;
+      if (kept.lastDay >= today.addDays(-1)) streak.current = kept.run;
+    } else if (kept.lastDay.isValid()) {
+      // Answers dated after today (the clock was set back): count only the days up to today.
+      std::vector<QDate> active;
+      r = db.exec("SELECT day FROM qb_daily WHERE user_id = ? AND answered > 0 ORDER BY day",
+                  {userId});
+      while (r.next()) active.push_back(QDate::fromString(r.value(0).toString(), Qt::ISODate));
+      streak = streaks(active, today);
+    }
     const DayCount todayCount = byDay.count(today) ? byDay[today] : DayCount{};
 
     json revision = {{"in_schedule", 0}, {"due_now", 0},          {"overdue", 0},
                      {"flagged", 0},     {"repeatedly_wrong", 0}, {"done_today", doneToday},
                      {"done_7d", done7d}};
+    // Scheduled questions counted per due date (-1: no date, due at once).
     r = db.exec(
-        "SELECT"
-        " SUM(CASE WHEN r.lapses > 0 OR r.flagged = 1 THEN 1 ELSE 0 END),"
-        " SUM(CASE WHEN (r.lapses > 0 OR r.flagged = 1) AND (r.due_at IS NULL OR r.due_at <= ?) "
-        "THEN 1 ELSE 0 END),"
-        " SUM(CASE WHEN (r.lapses > 0 OR r.flagged = 1) AND r.due_at < ? THEN 1 ELSE 0 END),"
-        " SUM(CASE WHEN r.flagged = 1 THEN 1 ELSE 0 END),"
-        " SUM(CASE WHEN r.lapses >= 2 THEN 1 ELSE 0 END)"
-        " FROM revision_schedule r JOIN questions q ON q.id = r.question_id WHERE r.user_id = ?",
+        "SELECT SUM(scheduled), SUM(CASE WHEN due_at <= ? THEN scheduled ELSE 0 END),"
+        " SUM(CASE WHEN due_at >= 0 AND due_at < ? THEN scheduled ELSE 0 END), SUM(flagged),"
+        " SUM(repeated) FROM qb_rev_stats WHERE user_id = ?",
         {qlonglong(nowMs), qlonglong(todayStart), userId});
     if (r.next()) {
       revision["in_schedule"] = r.value(0).toLongLong();

@@ -23,14 +23,13 @@ struct BankSubcategory {
   QString id;
   QString category_id;
   QString name;
-  int sort = 0;
   QStringList subjects;
 };
 
+// Topics and their subtopics are shown in the order of the file.
 struct BankCategory {
   QString id;
   QString name;
-  int sort = 0;
   QList<BankSubcategory> subcategories;
 };
 

@@ -218,6 +218,7 @@ Bank readBank(const QString& folder, QList<BankProblem>& problems) {
             c.problem(p, QStringLiteral("must be an object"));
             continue;
           }
+          // "sort" is accepted from older banks and ignored: the order of the file counts.
           c.unknownKeys(cj, p, {"id", "name", "sort", "subcategories"});
           BankCategory cat;
           cat.id = c.text(cj, p, "id").value_or(QString());
@@ -226,7 +227,6 @@ Bank readBank(const QString& folder, QList<BankProblem>& problems) {
                       QStringLiteral("\"%1\" is used twice").arg(cat.id));
           ids.insert(cat.id);
           cat.name = c.text(cj, p, "name").value_or(QString());
-          cat.sort = c.integer(cj, p, "sort", -100000, 100000, false).value_or(0);
           const json subs = cj.value("subcategories", json());
           if (!subs.is_array() || subs.empty()) {
             c.problem(p + QStringLiteral(".subcategories"),
@@ -248,7 +248,6 @@ Bank readBank(const QString& folder, QList<BankProblem>& problems) {
               ids.insert(sub.id);
               sub.category_id = cat.id;
               sub.name = c.text(sj, sp, "name").value_or(QString());
-              sub.sort = c.integer(sj, sp, "sort", -100000, 100000, false).value_or(0);
               if (sj.contains("subjects") && !sj["subjects"].is_null()) {
                 sub.subjects = c.texts(sj, sp, "subjects").value_or(QStringList());
                 if (sub.subjects.removeDuplicates() > 0)

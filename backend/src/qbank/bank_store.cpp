@@ -7,6 +7,8 @@
 
 #include "core/db.h"
 #include "core/time_util.h"
+#include "qbank/search_index.h"
+#include "qbank/summaries.h"
 
 namespace corvane::backend::qbank {
 
@@ -23,13 +25,6 @@ QString jsonText(const QStringList& list) {
 QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : qvNull(); }
 // A null QString binds as SQL NULL; required texts are bound as "" at worst.
 QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
-
-// The text that word search runs over: stem, lead-in and options, case-folded.
-QString searchBody(const BankQuestion& q) {
-  return (q.stem + QLatin1Char('\n') + q.question + QLatin1Char('\n') +
-          q.options.join(QLatin1Char('\n')))
-      .toCaseFolded();
-}
 
 int copyImages(const Bank& bank, const std::filesystem::path& imagesDir) {
   const QDir src(QDir(bank.folder).filePath(QStringLiteral("images")));
@@ -64,13 +59,18 @@ LoadReport storeBank(Db& db, const Bank& bank, const std::filesystem::path& imag
   report.images = copyImages(bank, imagesDir);
   db.write([&] {
     QSet<QString> catIds, subIds, qIds;
+    std::vector<SearchDocument> docs;
+    // The app lists topics and subtopics by sort, highest first: the first of the file gets the
+    // highest value.
+    int catSort = int(bank.categories.size());
     for (const BankCategory& c : bank.categories) {
       catIds.insert(c.id);
       db.exec(
           "INSERT INTO categories (id, name, sort) VALUES (?, ?, ?)"
           " ON CONFLICT (id) DO UPDATE SET name = excluded.name, sort = excluded.sort",
-          {c.id, c.name, c.sort});
+          {c.id, c.name, catSort--});
       ++report.categories;
+      int subSort = int(c.subcategories.size());
       for (const BankSubcategory& s : c.subcategories) {
         subIds.insert(s.id);
         db.exec(
@@ -79,7 +79,7 @@ LoadReport storeBank(Db& db, const Bank& bank, const std::filesystem::path& imag
             " ON CONFLICT (id) DO UPDATE SET category_id = excluded.category_id, name = "
             "excluded.name,"
             " sort = excluded.sort, subjects = excluded.subjects",
-            {s.id, s.category_id, s.name, s.sort, jsonText(s.subjects)});
+            {s.id, s.category_id, s.name, subSort--, jsonText(s.subjects)});
         ++report.subcategories;
       }
     }
@@ -105,12 +105,12 @@ LoadReport storeBank(Db& db, const Bank& bank, const std::filesystem::path& imag
            jsonText(q.learning_points), QString::fromStdString(q.references.dump()),
            q.talmere ? 1 : 0, q.under_review ? 1 : 0, opt(q.image), opt(q.credit),
            q.reviewed_at ? QVariant(q.reviewed_at->toString(Qt::ISODate)) : qvNull()});
-      db.exec(
-          "INSERT INTO qb_search (question_id, body) VALUES (?, ?)"
-          " ON CONFLICT (question_id) DO UPDATE SET body = excluded.body",
-          {q.id, searchBody(q)});
+      docs.push_back(
+          searchDocument(q.id, q.stem, q.question, q.options, q.explanation, q.learning_points));
       ++report.questions;
     }
+    // The whole index is rebuilt, so it holds exactly the new bank's text.
+    searchIndex(db).replaceAll(db, docs);
     // What the new bank no longer holds stops being served; answers stay in the history.
     auto removeMissing = [&](const char* select, const char* del, const QSet<QString>& keep) {
       QStringList gone;
@@ -137,6 +137,8 @@ LoadReport storeBank(Db& db, const Bank& bank, const std::filesystem::path& imag
         " ON CONFLICT (id) DO UPDATE SET name = excluded.name, sample = excluded.sample,"
         " notice = excluded.notice, loaded_at = excluded.loaded_at",
         {text(bank.name), bank.sample ? 1 : 0, text(bank.notice), qlonglong(nowMs)});
+    // Figures count the questions now in the bank.
+    rebuildSummaries(db);
   });
   return report;
 }

@@ -1,6 +1,5 @@
 // The function qbank (/functions/v1/qbank): service sessions, practice sets, answers, search and
 // mock papers. Every reply but "session" is sealed under the caller's service-session key.
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "core/clock.h"
@@ -17,6 +16,7 @@
 #include "qbank/questions.h"
 #include "qbank/recording.h"
 #include "qbank/seal.h"
+#include "qbank/search_index.h"
 #include "qbank/selection.h"
 #include "qbank/sessions.h"
 
@@ -94,7 +94,8 @@ json answer(Ctx& c, const json& body) {
   if (chosen < 0 || chosen >= q->optionCount()) throw badRequest();
   in.chosen = int(chosen);
   in.correct = in.chosen == q->answer;
-  c.db.write([&] {
+  // Answers come in bursts from many users: they share commits.
+  c.db.writeGrouped([&] {
     if (in.practiceSession) {
       QSqlQuery s = c.db.exec("SELECT 1 FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
                               {*in.practiceSession, c.userId});
@@ -107,58 +108,21 @@ json answer(Ctx& c, const json& body) {
   return reply;
 }
 
-// Questions put into the catalogue by other means than the bank loader get their search text
-// on the next search.
-void indexMissingQuestions(Db& db) {
-  std::vector<std::pair<QString, QString>> missing;
-  QSqlQuery r = db.exec(
-      "SELECT q.id, q.stem, q.question, q.options FROM questions q"
-      " LEFT JOIN qb_search s ON s.question_id = q.id WHERE s.question_id IS NULL");
-  while (r.next()) {
-    QStringList parts{r.value(1).toString(), r.value(2).toString()};
-    const auto options = json::parse(r.value(3).toString().toStdString(), nullptr, false);
-    if (options.is_array())
-      for (const json& o : options)
-        if (o.is_string()) parts << QString::fromStdString(o.get<std::string>());
-    missing.emplace_back(r.value(0).toString(), parts.join(QLatin1Char('\n')).toCaseFolded());
-  }
-  r.finish();
-  for (const auto& [id, body] : missing)
-    db.exec(
-        "INSERT INTO qb_search (question_id, body) VALUES (?, ?) ON CONFLICT (question_id) DO "
-        "NOTHING",
-        {id, body});
-}
-
 json search(Ctx& c, const json& body) {
   if (!body.contains("query") || !body["query"].is_string()) throw badRequest();
-  const QString query = QString::fromStdString(body["query"].get<std::string>()).trimmed();
-  if (query.size() < kSearchMinLetters || query.size() > kSearchMaxChars) throw badRequest();
-  const QStringList words =
-      query.toCaseFolded().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  QString sql = QStringLiteral(
-      "SELECT question_id FROM qb_search s JOIN questions q ON q.id = s.question_id WHERE 1 = 1");
-  QVariantList args;
-  for (QString w : words) {
-    // The words are matched literally: LIKE's own wildcards are escaped.
-    w.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    sql += QStringLiteral(" AND s.body LIKE ? ESCAPE '\\'");
-    args << QStringLiteral("%") + w + QStringLiteral("%");
-  }
-  sql += QStringLiteral(" ORDER BY CAST(q.ref AS INTEGER), q.id LIMIT ?");
+  QString query = QString::fromStdString(body["query"].get<std::string>()).trimmed();
+  if (query.size() < kSearchMinLetters) throw badRequest();
+  // A longer text is searched by its beginning rather than refused.
+  query.truncate(kSearchMaxChars);
+  const QStringList terms = searchTerms(query);
   return c.db.write([&] {
     const int allowance =
         remainingAllowance(c.db, c.userId, c.cfg.hourlyLimit, c.cfg.dailyLimit, c.now, c.cfg.zone);
     if (allowance <= 0) throw rateLimited();
-    indexMissingQuestions(c.db);
-    QVariantList a = args;
-    a << std::min(kSearchMax, allowance);
-    std::vector<QString> ids;
-    QSqlQuery r = c.db.exec(sql, a);
-    while (r.next()) ids.push_back(r.value(0).toString());
-    r.finish();
+    SearchIndex& index = searchIndex(c.db);
+    // Questions written by other means than the bank loader are indexed on first search.
+    index.addMissing(c.db);
+    const std::vector<QString> ids = index.search(c.db, terms, std::min(kSearchMax, allowance));
     countServed(c.db, c.userId, int(ids.size()), c.now, c.cfg.zone);
     return json{{"questions", questionsJson(c, ids)}};
   });

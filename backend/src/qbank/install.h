@@ -16,9 +16,8 @@ void installImages(Registry& registry);     // /storage/v1/object/public/questio
 }  // namespace corvane::backend::qbank
 
 namespace corvane::backend {
-// Everything above, plus the user-deletion hook and the first-start bank load.
+// Everything above, plus the setting keys and the user-deletion hook.
 void installQbank(Registry& registry);
-std::vector<SettingKey> qbankSettingKeys();
 }  // namespace corvane::backend
 
 namespace corvane::backend {

@@ -16,9 +16,11 @@ target_sources(corvane_backend PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/schedule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema.cpp
   ${CMAKE_CURRENT_LIST_DIR}/seal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/search_index.cpp
   ${CMAKE_CURRENT_LIST_DIR}/selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sessions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/startup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/summaries.cpp
 )
 target_compile_definitions(corvane_backend PRIVATE
   CORVANE_DEFAULT_CONTENT="${CMAKE_SOURCE_DIR}/backend/content/sample")
@@ -28,17 +30,21 @@ corvane_add_test(tst_qbank_units SOURCES ${_qbank_tests}/tst_qbank_units.cpp LIB
 target_compile_definitions(tst_qbank_units PRIVATE
   CORVANE_SAMPLE_BANK_DIR="${CMAKE_SOURCE_DIR}/backend/content/sample")
 corvane_add_test(tst_qbank_server SOURCES ${_qbank_tests}/tst_qbank_server.cpp ${_qbank_tests}/qbank_fixture.h
-  LIBS corvane_backend_testing)
+  LIBS corvane_backend_testing POSTGRES)
 corvane_add_test(tst_qbank_analytics SOURCES ${_qbank_tests}/tst_qbank_analytics.cpp ${_qbank_tests}/qbank_fixture.h
-  LIBS corvane_backend_testing)
+  LIBS corvane_backend_testing POSTGRES)
 
+corvane_add_test(tst_qbank_search SOURCES ${_qbank_tests}/tst_qbank_search.cpp ${_qbank_tests}/qbank_fixture.h
+  LIBS corvane_backend_testing)
+target_compile_definitions(tst_qbank_search PRIVATE
+  CORVANE_SAMPLE_BANK_DIR="${CMAKE_SOURCE_DIR}/backend/content/sample")
 target_compile_definitions(tst_qbank_server PRIVATE
   CORVANE_SAMPLE_BANK_DIR="${CMAKE_SOURCE_DIR}/backend/content/sample")
 
 # ./dev bench bank
 qt_add_executable(bench-bank ${CMAKE_SOURCE_DIR}/backend/bench/bench_bank.cpp)
 set_target_properties(bench-bank PROPERTIES AUTOMOC OFF)
-target_link_libraries(bench-bank PRIVATE corvane_backend)
+target_link_libraries(bench-bank PRIVATE corvane_backend_testing)
 
 # The content author's checker (standard-library Python).
 add_test(NAME tst_check_bank

@@ -3,6 +3,7 @@
 #include "core/crypto.h"
 #include "core/db.h"
 #include "qbank/local_day.h"
+#include "qbank/summaries.h"
 
 namespace corvane::backend::qbank {
 
@@ -31,6 +32,7 @@ void recordAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs, const QTimeZ
   }
   r.finish();
 
+  addToSummaries(db, a, localDate(nowMs, zone));
   db.exec(
       "INSERT INTO qb_answers (id, user_id, question_id, chosen, correct, ms, mode, "
       "practice_session, mock_id,"

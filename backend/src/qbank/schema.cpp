@@ -8,6 +8,7 @@
 //   qb_daily         answers per user and calendar day
 //   revision_schedule (shared with flags) the spacing state and due date of scheduled questions
 #include "qbank/install.h"
+#include "qbank/search_index.h"
 
 namespace corvane::backend::qbank {
 
@@ -126,6 +127,12 @@ void installSchema(Registry& registry) {
            " n INTEGER NOT NULL,"
            " PRIMARY KEY (user_id, win))",
        }});
+
+  // Word search moves to the store's own text index (stems, ranking); the old lower-cased copy
+  // of each question goes.
+  registry.addMigration({110, "question text index", {"DROP TABLE qb_search"}, [](Db& db) {
+                           searchIndex(db).createTables(db);
+                         }});
 }
 
 }  // namespace corvane::backend::qbank

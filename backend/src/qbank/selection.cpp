@@ -84,10 +84,7 @@ json PracticeRequest::toJson() const {
 std::vector<WeakArea> weakSubcategories(Db& db, const QString& userId) {
   std::vector<WeakArea> out;
   QSqlQuery r = db.exec(
-      "SELECT q.subcategory_id, SUM(s.attempts), SUM(s.correct) FROM qb_state s"
-      " JOIN questions q ON q.id = s.question_id WHERE s.user_id = ?"
-      " GROUP BY q.subcategory_id",
-      {userId});
+      "SELECT subcategory_id, attempts, correct FROM qb_sub_stats WHERE user_id = ?", {userId});
   while (r.next()) {
     WeakArea w{r.value(0).toString(), r.value(1).toInt(), r.value(2).toInt()};
     if (w.attempts >= kWeakMinAnswers && w.correct < kWeakAccuracy * w.attempts) out.push_back(w);

@@ -4,7 +4,7 @@
 #include "core/db.h"
 #include "core/server.h"
 #include "core/time_util.h"
-#include "modules.h"
+#include "rest/rest_routes.h"
 
 namespace corvane::backend {
 

@@ -388,8 +388,6 @@ Reply callRpc(Server& server, const httplib::Request& req, const std::string& na
   return (*handler)(call);
 }
 
-}  // namespace
-
 Reply handleRest(Server& server, const httplib::Request& req, const std::string& path) {
   // "/notes" or "/rpc/<fn>"; nothing deeper.
   if (path.size() < 2 || path[0] != '/')
@@ -432,6 +430,15 @@ Reply handleRest(Server& server, const httplib::Request& req, const std::string&
   } catch (const DbError& e) {
     return dbFailure(e, nullptr);
   }
+}
+
+}  // namespace
+
+void installRest(Registry& registry) {
+  registry.addRoute({"", "/rest/v1/", true, [](RouteCall& call) {
+                       return handleRest(call.server, call.request, "/" + call.rest);
+                     }});
+  installCoreTables(registry);
 }
 
 }  // namespace corvane::backend

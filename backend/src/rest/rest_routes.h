@@ -1,13 +1,11 @@
 #pragma once
-#include <httplib.h>
-
-#include "core/http.h"
+#include "core/registry.h"
 
 namespace corvane::backend {
 
-class Server;
-
-// Everything under /rest/v1; `path` is the part after it ("/notes", "/rpc/flag_question").
-Reply handleRest(Server& server, const httplib::Request& req, const std::string& path);
+// /rest/v1: the tables and database functions of the registry, the core user tables and
+// flag_question.
+void installRest(Registry& registry);
+void installCoreTables(Registry& registry);  // the core tables and flag_question (core_tables.cpp)
 
 }  // namespace corvane::backend

@@ -3,6 +3,7 @@
 
 #include "build_settings.h"
 #include "features/common/links.h"
+#include "features/common/toast.h"
 #include "url_launcher.h"
 
 class TestLinks : public QObject {
@@ -69,12 +70,28 @@ class TestLinks : public QObject {
     QCOMPARE(_opened.size(), opened ? 1 : 0);
   }
 
-  void aFailingOpenerIsNotAnError() {
+  // A link that cannot be handed on (no browser, no mail program) says so, once per press.
+  void aFailingOpenerIsReported() {
+    Toast* toast = Toast::instance();
+    toast->setGap(0);
+    toast->clear();
     url_launcher::setOpener([](const QUrl&) { return false; });
-    QVERIFY(!url_launcher::launch(QUrl("https://example.org/")));
-    Links::instance()->openSupportMail();  // must not throw or crash
+    QVERIFY(!Links::instance()->open("https://example.org/"));
+    QCOMPARE(toast->message(), links::kLinkFailed);
+    QCOMPARE(toast->pending(), 0);
+    toast->clear();
+    QVERIFY(!Links::instance()->openSupportMail());
+    QCOMPARE(toast->message(), QStringLiteral("No email program could be opened. Write to %1.")
+                                   .arg(QString::fromUtf8(build_settings::kSupportEmail)));
+    toast->clear();
     url_launcher::setOpener({});
-    QVERIFY(!url_launcher::launch(QUrl("https://example.org/")));
+    QVERIFY(!Links::instance()->open("https://example.org/"));
+    QCOMPARE(toast->message(), links::kLinkFailed);
+    toast->clear();
+    // A link that opens shows nothing.
+    init();
+    QVERIFY(Links::instance()->open("https://example.org/"));
+    QCOMPARE(toast->message(), QString());
   }
 
   // Registration keeps an opener that is already there (a test's capture).

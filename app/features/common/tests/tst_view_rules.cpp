@@ -50,6 +50,48 @@ class TestViewRules : public QObject {
     QFETCH(double, fill);
     QCOMPARE(views::meterFill(fraction), fill);
   }
+  // A page 400 px high showing 1000 px of content (so it can scroll 600 px).
+  void scrollTarget_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");  // -1: not a reading key
+    QTest::addRow("down a line") << int(Qt::Key_Down) << 0 << 100.0 << 148.0;
+    QTest::addRow("up a line") << int(Qt::Key_Up) << 0 << 100.0 << 52.0;
+    QTest::addRow("up stops at the top") << int(Qt::Key_Up) << 0 << 20.0 << 0.0;
+    QTest::addRow("page down: a screen less a line") << int(Qt::Key_PageDown) << 0 << 0.0 << 352.0;
+    QTest::addRow("page down stops at the end") << int(Qt::Key_PageDown) << 0 << 400.0 << 600.0;
+    QTest::addRow("page up") << int(Qt::Key_PageUp) << 0 << 500.0 << 148.0;
+    QTest::addRow("space pages down") << int(Qt::Key_Space) << 0 << 0.0 << 352.0;
+    QTest::addRow("shift+space pages up")
+        << int(Qt::Key_Space) << int(Qt::ShiftModifier) << 600.0 << 248.0;
+    QTest::addRow("home") << int(Qt::Key_Home) << 0 << 450.0 << 0.0;
+    QTest::addRow("end") << int(Qt::Key_End) << 0 << 0.0 << 600.0;
+    QTest::addRow("keypad end") << int(Qt::Key_End) << int(Qt::KeypadModifier) << 0.0 << 600.0;
+    QTest::addRow("answer letters are not reading keys") << int(Qt::Key_A) << 0 << 0.0 << -1.0;
+    QTest::addRow("enter is not") << int(Qt::Key_Return) << 0 << 0.0 << -1.0;
+    QTest::addRow("left is not") << int(Qt::Key_Left) << 0 << 0.0 << -1.0;
+    QTest::addRow("ctrl+end is a shortcut")
+        << int(Qt::Key_End) << int(Qt::ControlModifier) << 0.0 << -1.0;
+  }
+  void scrollTarget() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    const auto target = views::scrollTarget(key, modifiers, from, 400, 1000);
+    if (to < 0) {
+      QVERIFY(!target);
+    } else {
+      QVERIFY(target);
+      QCOMPARE(*target, to);
+    }
+  }
+
+  void scrollTargetOfShortContentStaysAtTheTop() {
+    QCOMPARE(views::scrollTarget(Qt::Key_End, 0, 0, 400, 300).value_or(-1), 0.0);
+    QCOMPARE(views::scrollTarget(Qt::Key_PageDown, 0, 0, 400, 300).value_or(-1), 0.0);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestViewRules)

@@ -2,9 +2,13 @@
 // calendar dialog's state.
 #include <QtTest>
 
+#include "data/app_state.h"
 #include "features/profile/date_picker_controller.h"
 #include "features/profile/goals_editor.h"
 #include "features/profile/goals_rules.h"
+#include "features/profile/onboarding_controller.h"
+#include "features/profile/profile_controller.h"
+#include "scripted_port.h"
 
 class TstGoals : public QObject {
   Q_OBJECT
@@ -145,12 +149,181 @@ class TstGoals : public QObject {
     QCOMPARE(picker.selected(), QDate(2027, 4, 20));
   }
 
+  // The month grid: blanks up to the 1st's weekday (from the locale's first day), every day,
+  // blanks to the end of the row. Today is Tuesday 15 December 2026; the range runs to
+  // 1 January 2029.
+  void monthGrid_data() {
+    QTest::addColumn<QDate>("month");
+    QTest::addColumn<int>("weekStart");  // Qt::DayOfWeek
+    QTest::addColumn<int>("lead");       // blanks before the 1st
+    QTest::addColumn<int>("days");
+    QTest::addColumn<int>("rows");
+    QTest::addRow("Dec 2026 starts on a Tuesday") << QDate(2026, 12, 1) << 7 << 2 << 31 << 5;
+    QTest::addRow("May 2027 starts on a Saturday") << QDate(2027, 5, 1) << 7 << 6 << 31 << 6;
+    QTest::addRow("Aug 2027 starts on a Sunday") << QDate(2027, 8, 1) << 7 << 0 << 31 << 5;
+    QTest::addRow("Feb 2027 starts on a Monday") << QDate(2027, 2, 1) << 7 << 1 << 28 << 5;
+    QTest::addRow("Jun 2027 starts on a Tuesday") << QDate(2027, 6, 1) << 7 << 2 << 30 << 5;
+    QTest::addRow("Sep 2027 starts on a Wednesday") << QDate(2027, 9, 1) << 7 << 3 << 30 << 5;
+    QTest::addRow("Apr 2027 starts on a Thursday") << QDate(2027, 4, 1) << 7 << 4 << 30 << 5;
+    QTest::addRow("Jan 2027 starts on a Friday") << QDate(2027, 1, 1) << 7 << 5 << 31 << 6;
+    QTest::addRow("leap Feb 2028 (Tuesday)") << QDate(2028, 2, 1) << 7 << 2 << 29 << 5;
+    QTest::addRow("Feb 2026 fills four rows exactly") << QDate(2026, 2, 1) << 7 << 0 << 28 << 4;
+    QTest::addRow("Monday start: Dec 2026") << QDate(2026, 12, 1) << 1 << 1 << 31 << 5;
+    QTest::addRow("Monday start: Aug 2027 (Sunday 1st)") << QDate(2027, 8, 1) << 1 << 6 << 31 << 6;
+    QTest::addRow("Saturday start: Dec 2026") << QDate(2026, 12, 1) << 6 << 3 << 31 << 5;
+  }
+  void monthGrid() {
+    QFETCH(QDate, month);
+    QFETCH(int, weekStart);
+    QFETCH(int, lead);
+    QFETCH(int, days);
+    QFETCH(int, rows);
+    const QList<CalendarCell> cells =
+        calendar::monthCells(month, Qt::DayOfWeek(weekStart), QDate(2026, 12, 15),
+                             QDate(2029, 1, 1), QDate(2026, 12, 15), QDate(2027, 5, 12));
+    QCOMPARE(cells.size(), rows * 7);
+    for (int i = 0; i < lead; ++i) QCOMPARE(cells.at(i).day, 0);
+    for (int d = 1; d <= days; ++d) {
+      const CalendarCell& c = cells.at(lead + d - 1);
+      QCOMPARE(c.day, d);
+      // Each day sits in the column of its own weekday.
+      const QDate date(month.year(), month.month(), d);
+      QCOMPARE((lead + d - 1) % 7, (date.dayOfWeek() - weekStart + 7) % 7);
+    }
+    for (int i = lead + days; i < cells.size(); ++i) QCOMPARE(cells.at(i).day, 0);
+  }
+
+  // The first and last days that may be chosen, today and the chosen day.
+  void monthGridMarksTheRange() {
+    const QDate first(2026, 12, 15), last(2029, 1, 1);
+    const auto december = calendar::monthCells(QDate(2026, 12, 1), Qt::Sunday, first, last, first,
+                                               QDate(2026, 12, 20));
+    const auto at = [&](const QList<CalendarCell>& cells, int day) {
+      for (const CalendarCell& c : cells)
+        if (c.day == day) return c;
+      return CalendarCell{};
+    };
+    QVERIFY(!at(december, 14).selectable);
+    QVERIFY(at(december, 15).selectable);
+    QVERIFY(at(december, 15).today);
+    QVERIFY(!at(december, 16).today);
+    QVERIFY(at(december, 20).chosen);
+    QVERIFY(!at(december, 15).chosen);
+    QVERIFY(at(december, 31).selectable);
+    const auto lastMonth =
+        calendar::monthCells(QDate(2029, 1, 1), Qt::Sunday, first, last, first, first);
+    QVERIFY(at(lastMonth, 1).selectable);  // 1 January 2029 itself
+    QVERIFY(!at(lastMonth, 2).selectable);
+    QVERIFY(!at(lastMonth, 31).selectable);
+  }
+
+  void weekdayInitialsFollowTheWeekStart() {
+    QCOMPARE(calendar::weekdayInitials(Qt::Sunday),
+             QStringList({"S", "M", "T", "W", "T", "F", "S"}));
+    QCOMPARE(calendar::weekdayInitials(Qt::Monday),
+             QStringList({"M", "T", "W", "T", "F", "S", "S"}));
+  }
+
+  // The controller's grid uses its locale's first day: 12 May 2027 (a Wednesday) sits under
+  // Wednesday with a Sunday start (United States) and a Monday start (United Kingdom).
+  void pickerGridFollowsTheLocale() {
+    DatePickerController picker;
+    picker.setToday(QDate(2026, 12, 15));
+    picker.setup(QDate(2026, 12, 15), QDate(2027, 5, 12), QDate(2029, 1, 1));
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::English, QLocale::UnitedKingdom)}) {
+      picker.setLocale(locale);
+      const QVariantList cells = picker.cellList();
+      int index = -1;
+      for (int i = 0; i < cells.size(); ++i)
+        if (cells.at(i).toMap().value("day").toInt() == 12) index = i;
+      QVERIFY(index >= 0);
+      QCOMPARE(picker.weekdays().at(index % 7), QString("W"));
+      QVERIFY(cells.at(index).toMap().value("chosen").toBool());
+    }
+    QCOMPARE(picker.headerText(), QString("12 May 2027"));
+  }
+
+  void pickerKeyboardMovesTheChosenDay() {
+    DatePickerController picker;
+    picker.setToday(QDate(2026, 12, 15));
+    picker.setup(QDate(2026, 12, 15), QDate(2026, 12, 30), QDate(2029, 1, 1));
+    picker.moveBy(7);  // into January: the grid follows
+    QCOMPARE(picker.selected(), QDate(2027, 1, 6));
+    QCOMPARE(picker.month(), 0);
+    QCOMPARE(picker.year(), 2027);
+    picker.moveBy(-100);  // not before the first day
+    QCOMPARE(picker.selected(), QDate(2026, 12, 15));
+    QCOMPARE(picker.month(), 11);
+    picker.moveBy(10000);  // nor past the last
+    QCOMPARE(picker.selected(), QDate(2029, 1, 1));
+  }
+
+  // Onboarding's keys: Enter and Right go on, Left goes back, nothing past either end.
+  void onboardingKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addRow("right from the first") << int(Qt::Key_Right) << 0 << 1;
+    QTest::addRow("enter from the second") << int(Qt::Key_Return) << 1 << 2;
+    QTest::addRow("keypad enter") << int(Qt::Key_Enter) << 2 << 3;
+    QTest::addRow("right on the goals page") << int(Qt::Key_Right) << 3 << -1;
+    QTest::addRow("enter on the goals page") << int(Qt::Key_Return) << 3 << -1;
+    QTest::addRow("left from the goals page") << int(Qt::Key_Left) << 3 << 2;
+    QTest::addRow("left on the first") << int(Qt::Key_Left) << 0 << -1;
+    QTest::addRow("another key") << int(Qt::Key_Space) << 1 << -1;
+  }
+  void onboardingKeys() {
+    QFETCH(int, key);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    OnboardingController onboarding;
+    QCOMPARE(onboarding.pageForKey(key, from), to);
+  }
+
+  void oneNameLimitOnBothPages() {
+    OnboardingController onboarding;
+    QCOMPARE(onboarding.nameLimit(), goals::kNameLimit);
+    onboarding.setName(QString(100, QLatin1Char('n')));
+    QCOMPARE(onboarding.name().size(), goals::kNameLimit);
+  }
+
+  // A stored name longer than the limit (saved before the limit was one) is neither cut when
+  // the profile page opens nor when it is saved unchanged; it just cannot grow.
+  void profileKeepsALongerStoredName() {
+    // The app state keeps its port for the life of the process.
+    static ScriptedPort port;
+    static const QString longName = QString(100, QLatin1Char('n'));
+    port.handler = [](const PortCall& c) -> QJsonValue {
+      if (c.kind == "selectMaybeOne" && c.name == "profiles")
+        return QJsonObject{{"display_name", longName}, {"onboarded_at", "2026-12-01T10:00:00Z"}};
+      if (c.kind == "select") return QJsonArray{};
+      return QJsonValue();
+    };
+    AppState::initialize(port);
+    QCoro::waitFor(AppState::instance()->reloadProfile());
+    ProfileController profile;
+    QCOMPARE(profile.name(), longName);
+    QCOMPARE(profile.nameLimit(), 100);
+    profile.setName(longName + "x");
+    QCOMPARE(profile.name(), longName);
+    QCoro::waitFor(profile._save());
+    bool sent = false;
+    for (const PortCall& c : port.calls) {
+      if (c.kind == "update" && c.name == "profiles") {
+        QCOMPARE(c.body.value("display_name").toString(), longName);
+        sent = true;
+      }
+    }
+    QVERIFY(sent);
+  }
+
   void pickerLimits() {
     DatePickerController picker;
     picker.setToday(QDate(2026, 12, 15));
     picker.setup(QDate(2026, 12, 15), QDate(2026, 12, 20), QDate(2029, 1, 1));
     QCOMPARE(picker.monthTitle(), QString("December 2026"));
-    QCOMPARE(picker.headerText(), QString("Sun, Dec 20"));
+    QCOMPARE(picker.headerText(), QString("20 Dec 2026"));  // the app's date style
     QVERIFY(!picker.canPrevious());
     QVERIFY(picker.canNext());
     QVERIFY(!picker.selectable(2026, 11, 14));  // the day before the first

@@ -140,6 +140,22 @@ class TstQuestionRules : public QObject {
     QCOMPARE(question_rules::metaLine(q, names), line);
   }
 
+  void pictureMaxHeight_data() {
+    QTest::addColumn<double>("view");
+    QTest::addColumn<double>("beside");
+    QTest::addColumn<double>("cap");
+    QTest::addRow("800x600 window, short stem") << 464.0 << 240.0 << 224.0;
+    QTest::addRow("tall window: never above 420") << 1200.0 << 240.0 << 420.0;
+    QTest::addRow("long stem: never below 160") << 464.0 << 400.0 << 160.0;
+    QTest::addRow("more text than screen") << 464.0 << 900.0 << 160.0;
+  }
+  void pictureMaxHeight() {
+    QFETCH(double, view);
+    QFETCH(double, beside);
+    QFETCH(double, cap);
+    QCOMPARE(question_rules::pictureMaxHeight(view, beside), cap);
+  }
+
   void header() { QCOMPARE(question_rules::header(3, 20), QStringLiteral("Question 3 of 20")); }
 
   void verdictLines_data() {

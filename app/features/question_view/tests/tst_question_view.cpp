@@ -246,7 +246,8 @@ class TstQuestionView : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!note.pending(), 10000);
     live->port->failingTables.clear();
     QCOMPARE(saved.count(), 0);
-    QCOMPARE(Toast::instance()->message(), QString());  // nothing is shown
+    QCOMPARE(Toast::instance()->message(), sheets::kNoteSaveFailed);
+    QCOMPARE(Toast::instance()->pending(), 0);  // said once
   }
 
   void noteSheetInTheView() {

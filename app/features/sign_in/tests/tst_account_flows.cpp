@@ -18,6 +18,7 @@
 #include "data/backend_port.h"
 #include "features/common/toast.h"
 #include "features/sign_in/auth_rules.h"
+#include "features/sign_in/code_form_controller.h"
 #include "shell/router.h"
 #include "window_helpers.h"
 
@@ -302,16 +303,29 @@ class TstAccountFlows : public QObject {
     QVERIFY(!toasts->seen[0].isEmpty());
     QTRY_COMPARE(field->property("text").toString(), QString());
     QTRY_VERIFY(findOn("verifyEmailScreen", "continueButton")->isEnabled());
-    QVERIFY(findOn("verifyEmailScreen", "resendButton")->isEnabled());
     QVERIFY(!client->currentSession());
+
+    // "Send a new code" waits out the service's minute between two e-mails, on the button.
+    QQuickItem* resend = findOn("verifyEmailScreen", "resendButton");
+    auto* form = resend->parentItem()->property("controller").value<CodeFormController*>();
+    QVERIFY(form);
+    QVERIFY(!resend->isEnabled());
+    QCOMPARE(resend->property("text").toString(), QStringLiteral("Send a new code (60 s)"));
+    form->tick();
+    QCOMPARE(resend->property("text").toString(), QStringLiteral("Send a new code (59 s)"));
+    for (int i = 0; i < 59; ++i) form->tick();
+    QCOMPARE(resend->property("text").toString(), QStringLiteral("Send a new code"));
+    QVERIFY(resend->isEnabled());
 
     // A new code on request.
     toasts->seen.clear();
     srv->clock().advanceS(61);
-    click(findOn("verifyEmailScreen", "resendButton"));
+    click(resend);
     QTRY_COMPARE_WITH_TIMEOUT(toasts->seen.join(" | "), QString(accounts::texts::kSentAgain),
                               kWait);
     QCOMPARE(srv->mailCount(email.toStdString()), 3);
+    QVERIFY(!resend->isEnabled());  // and the wait starts again
+    QCOMPARE(form->resendWait(), CodeFormController::kResendGapS);
 
     // The newest code confirms the account and signs in.
     const QString fresh = QString::fromStdString(srv->latestCode(email.toStdString()));

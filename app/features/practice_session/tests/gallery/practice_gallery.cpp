@@ -104,6 +104,9 @@ int main(int argc, char** argv) {
   engine.load(QUrl::fromLocalFile(GALLERY_DIR "/GalleryWindow.qml"));
   if (engine.rootObjects().isEmpty()) return 1;
   g_window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  // GALLERY_SIZE=800x600 looks at the pages in a smaller window.
+  if (const QStringList size = qEnvironmentVariable("GALLERY_SIZE").split('x'); size.size() == 2)
+    g_window->resize(size.at(0).toInt(), size.at(1).toInt());
   settle(800);
 
   if (want("question")) {
@@ -193,6 +196,28 @@ int main(int argc, char** argv) {
     shot("11-report-sheet");
     QTest::keyClick(g_window, Qt::Key_Escape);
     settle();
+    closeTop();
+  }
+
+  if (want("offline")) {
+    // Every action of an answered question with the service unreachable: each says so.
+    auto* c = openAndWait({{"filter", filter("all", 2, false)}, {"title", "Offline"}});
+    c->choose(0);
+    c->check();
+    waitAnswered(c);
+    settle(800);
+    shot("16-verdict-in-view");
+    live.port->failingTables = {"bookmarks", "notes", "question_reports"};
+    QMetaObject::invokeMethod(view()->findChild<QObject*>("bookmarkButton"), "clicked");
+    shot("17-offline-bookmark");
+    Toast::instance()->clear();
+    QMetaObject::invokeMethod(view(), "showReportSheet", Q_ARG(QVariant, c->currentQuestion()));
+    settle();
+    QMetaObject::invokeMethod(view()->findChild<QObject*>("sendReport"), "clicked");
+    shot("18-offline-report");
+    QTest::keyClick(g_window, Qt::Key_Escape);
+    Toast::instance()->clear();
+    live.port->failingTables.clear();
     closeTop();
   }
 

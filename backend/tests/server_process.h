@@ -1,0 +1,98 @@
+#pragma once
+// corvane-server as a separate process, for tests of several processes on one store and of
+// crashes. Starts the built executable with the given flags on a free port and reads the port
+// from its "listening on" log line.
+#include <httplib.h>
+#include <signal.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace corvane::backend::testing {
+
+struct ProcessReply {
+  int status = 0;  // 0: no reply
+  nlohmann::json json;
+  std::string body;
+};
+
+class ServerProcess {
+ public:
+  explicit ServerProcess(QStringList args) {
+    _process.setProcessChannelMode(QProcess::MergedChannels);
+    args << QStringLiteral("--port") << QStringLiteral("0") << QStringLiteral("--log-level")
+         << QStringLiteral("info");
+    _process.start(QStringLiteral(CORVANE_SERVER_BIN), args);
+  }
+  ~ServerProcess() {
+    if (_process.state() != QProcess::NotRunning) {
+      _process.terminate();
+      if (!_process.waitForFinished(10000)) _process.kill();
+      _process.waitForFinished(5000);
+    }
+  }
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  // Waits for the "listening on" line; false when the process ends first or time runs out.
+  bool waitListening(int ms = 60000) {
+    static const QRegularExpression listening(QStringLiteral("listening on http://[^:]+:(\\d+)"));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      const auto m = listening.match(output());
+      if (m.hasMatch()) {
+        _port = m.captured(1).toInt();
+        return true;
+      }
+      if (_process.state() == QProcess::NotRunning) return false;
+      _process.waitForReadyRead(100);
+    }
+    return false;
+  }
+  // Waits for the process to end; its exit code, or -1 when it is still running.
+  int waitExit(int ms = 60000) {
+    if (!_process.waitForFinished(ms) && _process.state() != QProcess::NotRunning) return -1;
+    return _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
+  }
+  void kill() {
+    ::kill(pid_t(_process.processId()), SIGKILL);
+    _process.waitForFinished(10000);
+  }
+  QString output() {
+    _log += QString::fromUtf8(_process.readAll());
+    return _log;
+  }
+  int port() const { return _port; }
+
+  ProcessReply call(const std::string& method, const std::string& path, const std::string& apiKey,
+                    const std::optional<nlohmann::json>& body = std::nullopt,
+                    const std::string& token = {}) const {
+    httplib::Client c("127.0.0.1", _port);
+    c.set_connection_timeout(5);
+    c.set_read_timeout(60);
+    httplib::Headers h{{"apikey", apiKey}};
+    if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
+    const std::string text = body ? body->dump() : std::string();
+    httplib::Result r =
+        method == "GET" ? c.Get(path, h) : c.Post(path, h, text, "application/json");
+    ProcessReply out;
+    if (!r) return out;
+    out.status = r->status;
+    out.body = r->body;
+    out.json = nlohmann::json::parse(r->body, nullptr, false);
+    return out;
+  }
+
+ private:
+  QProcess _process;
+  QString _log;
+  int _port = 0;
+};
+
+}  // namespace corvane::backend::testing

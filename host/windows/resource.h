@@ -1,0 +1,4 @@
+#pragma once
+// Resource ids of corvane.exe.
+
+#define IDI_APP_ICON 101
