@@ -118,6 +118,8 @@ TestCase {
             if (icon.data[i].text === "Bookmark" && icon.data[i].delay !== undefined)
                 found = icon.data[i];
         verify(found);
+        // A popup reports where it really sits only once it is open (after the tooltip's delay).
+        tryVerify(() => found.opened, 3000, "the tooltip opens on keyboard focus");
         verify(found.y >= icon.height, "the tooltip sits below, clear of the bar above");
     }
 }
