@@ -167,6 +167,14 @@ class TestBackendServer : public QObject {
   void signInAttemptLimit();
   void signInChecksPasswordBeforeConfirmation();
   void signUpAgainRevealsNothing();
+  void reSignUpCannotTakeOver_data();
+  void reSignUpCannotTakeOver();
+  void sameSignUpOnlyResendsTheCode();
+  void perAccountAttemptLimits();
+  void forwardedAddressOnlyFromTrustedProxies_data();
+  void forwardedAddressOnlyFromTrustedProxies();
+  void smtpRequiresTls_data();
+  void smtpRequiresTls();
   void signUpWithoutConfirmation();
   void logoutScopes();
   void goalsUpsertKeepsAndClearsExamDate();
@@ -966,20 +974,171 @@ void TestBackendServer::signUpAgainRevealsNothing() {
   QCOMPARE(srv.mailCount(email), 1);
   // The account keeps its password.
   srv.signIn(email, kPassword);
+}
 
-  // Signing up again before confirming sends a new code, and the latest password counts.
-  const std::string e2 = "again@example.com";
-  EXPECT_STATUS(srv.call("POST", "/auth/v1/signup", json{{"email", e2}, {"password", kPassword}}),
-                200);
+void TestBackendServer::reSignUpCannotTakeOver_data() {
+  // Steps: "attacker" / "owner" sign up (each with their own password), "+N" moves the clock,
+  // "resend" asks for a new code. Then the owner confirms with the newest code.
+  QTest::addColumn<QStringList>("steps");
+  QTest::addRow("attacker first, signs up again last")
+      << QStringList{"attacker", "+61", "owner", "+61", "attacker"};
+  QTest::addRow("owner first") << QStringList{"owner", "+61", "attacker"};
+  QTest::addRow("attacker first, owner held back by the mail gap")
+      << QStringList{"attacker", "+10", "owner", "+61", "resend"};
+}
+
+void TestBackendServer::reSignUpCannotTakeOver() {
+  QFETCH(QStringList, steps);
+  TestServer srv;
+  const std::string email = "victim@example.com";
+  const std::string attacker = "attacker's password", owner = "owner's password";
+  for (const QString& step : steps) {
+    if (step.startsWith('+'))
+      srv.clock().advanceS(step.mid(1).toInt());
+    else if (step == "resend")
+      EXPECT_STATUS(srv.call("POST", "/auth/v1/resend", json{{"type", "signup"}, {"email", email}}),
+                    200);
+    else
+      srv.call("POST", "/auth/v1/signup",
+               json{{"email", email}, {"password", step == "owner" ? owner : attacker}});
+  }
+  // The mailbox's reader is signed in by the code...
+  HttpResult r =
+      srv.call("POST", "/auth/v1/verify",
+               json{{"type", "signup"}, {"email", email}, {"token", srv.latestCode(email)}});
+  EXPECT_STATUS(r, 200);
+  const TestSession confirmed = sessionFrom(r.json);
+  EXPECT_STATUS(srv.call("GET", "/auth/v1/user", std::nullopt, confirmed.accessToken), 200);
+  // ... but no password chosen before confirmation opens the account.
+  for (const std::string& password : {attacker, owner}) {
+    r = srv.call("POST", "/auth/v1/token?grant_type=password",
+                 json{{"email", email}, {"password", password}});
+    EXPECT_STATUS(r, 400);
+    QCOMPARE(errorCode(r), std::string("invalid_credentials"));
+  }
+  // "Forgot password?" sets one.
   srv.clock().advanceS(61);
-  r = srv.call("POST", "/auth/v1/signup", json{{"email", e2}, {"password", "the second password"}});
+  EXPECT_STATUS(srv.call("POST", "/auth/v1/recover", json{{"email", email}}), 200);
+  r = srv.call("POST", "/auth/v1/verify",
+               json{{"type", "recovery"}, {"email", email}, {"token", srv.latestCode(email)}});
+  EXPECT_STATUS(r, 200);
+  EXPECT_STATUS(srv.call("PUT", "/auth/v1/user", json{{"password", "the owner's own"}},
+                         sessionFrom(r.json).accessToken),
+                200);
+  srv.signIn(email, "the owner's own");
+  EXPECT_STATUS(srv.call("POST", "/auth/v1/token?grant_type=password",
+                         json{{"email", email}, {"password", attacker}}),
+                400);
+}
+
+void TestBackendServer::sameSignUpOnlyResendsTheCode() {
+  TestServer srv;
+  const std::string email = "again@example.com";
+  EXPECT_STATUS(
+      srv.call("POST", "/auth/v1/signup", json{{"email", email}, {"password", kPassword}}), 200);
+  srv.clock().advanceS(61);
+  HttpResult r =
+      srv.call("POST", "/auth/v1/signup", json{{"email", email}, {"password", kPassword}});
   EXPECT_STATUS(r, 200);
   QCOMPARE(r.json["identities"].size(), 1u);
-  QCOMPARE(srv.mailCount(e2), 2);
-  EXPECT_STATUS(srv.call("POST", "/auth/v1/verify",
-                         json{{"type", "signup"}, {"email", e2}, {"token", srv.latestCode(e2)}}),
+  QCOMPARE(srv.mailCount(email), 2);
+  EXPECT_STATUS(
+      srv.call("POST", "/auth/v1/verify",
+               json{{"type", "signup"}, {"email", email}, {"token", srv.latestCode(email)}}),
+      200);
+  srv.signIn(email, kPassword);
+}
+
+void TestBackendServer::perAccountAttemptLimits() {
+  // Every request comes from a different address behind the trusted proxy, so only the
+  // per-account limits can stop them.
+  TestServer srv({.tweak = [](Settings& s) {
+    s.raw["trusted_proxies"] = "127.0.0.1";
+    s.raw["sign_in_account_limit"] = "3";
+    s.raw["verify_account_limit"] = "3";
+  }});
+  const std::string email = "target@example.com";
+  srv.signUpAndConfirm(email, kPassword);
+  int n = 0;
+  auto from = [&n] {
+    return httplib::Headers{{"X-Forwarded-For", "203.0.113." + std::to_string(++n)}};
+  };
+  for (int i = 0; i < 3; ++i)
+    EXPECT_STATUS(
+        srv.call("POST", "/auth/v1/token?grant_type=password",
+                 json{{"email", email}, {"password", "guess " + std::to_string(i)}}, {}, from()),
+        400);
+  HttpResult r = srv.call("POST", "/auth/v1/token?grant_type=password",
+                          json{{"email", email}, {"password", kPassword}}, {}, from());
+  EXPECT_STATUS(r, 429);
+  QCOMPARE(errorCode(r), std::string("over_request_rate_limit"));
+  // Other accounts are not held up.
+  srv.signUpAndConfirm("bystander@example.com", kPassword);
+  // The confirmation above was the first code check of the account.
+  for (int i = 0; i < 2; ++i)
+    EXPECT_STATUS(
+        srv.call(
+            "POST", "/auth/v1/verify",
+            json{{"type", "recovery"}, {"email", email}, {"token", "00000" + std::to_string(i)}},
+            {}, from()),
+        403);
+  r = srv.call("POST", "/auth/v1/verify",
+               json{{"type", "recovery"}, {"email", email}, {"token", "123456"}}, {}, from());
+  EXPECT_STATUS(r, 429);
+  srv.clock().advanceS(301);
+  EXPECT_STATUS(srv.call("POST", "/auth/v1/token?grant_type=password",
+                         json{{"email", email}, {"password", kPassword}}, {}, from()),
                 200);
-  srv.signIn(e2, "the second password");
+}
+
+void TestBackendServer::forwardedAddressOnlyFromTrustedProxies_data() {
+  QTest::addColumn<QString>("trusted");
+  QTest::addColumn<bool>("separateBuckets");
+  QTest::addRow("no proxy trusted: the header is ignored") << "" << false;
+  QTest::addRow("another proxy trusted") << "10.0.0.1" << false;
+  QTest::addRow("the peer is a trusted proxy") << "10.0.0.1, 127.0.0.1" << true;
+}
+
+void TestBackendServer::forwardedAddressOnlyFromTrustedProxies() {
+  QFETCH(QString, trusted);
+  QFETCH(bool, separateBuckets);
+  TestServer srv({.tweak = [trusted](Settings& s) {
+    s.raw["trusted_proxies"] = trusted.toStdString();
+    s.raw["sign_in_limit"] = "2";
+  }});
+  auto attempt = [&](const std::string& forwarded) {
+    return srv
+        .call("POST", "/auth/v1/token?grant_type=password",
+              json{{"email", "x" + forwarded + "@example.com"}, {"password", kPassword}}, {},
+              {{"X-Forwarded-For", forwarded}})
+        .status;
+  };
+  QCOMPARE(attempt("198.51.100.1"), 400);
+  QCOMPARE(attempt("198.51.100.1"), 400);
+  QCOMPARE(attempt("198.51.100.1"), 429);
+  // The client cannot pick its own bucket by writing addresses to the left of the real one.
+  QCOMPARE(attempt("192.0.2.9, 198.51.100.1"), 429);
+  QCOMPARE(attempt("198.51.100.2"), separateBuckets ? 400 : 429);
+}
+
+void TestBackendServer::smtpRequiresTls_data() {
+  QTest::addColumn<bool>("allowPlain");
+  QTest::addRow("TLS required") << false;
+  QTest::addRow("plain allowed by setting") << true;
+}
+
+void TestBackendServer::smtpRequiresTls() {
+  QFETCH(bool, allowPlain);
+  FakeSmtp smtp;  // offers no STARTTLS
+  const int port = smtp.port();
+  TestServer srv({.tweak = [port, allowPlain](Settings& s) {
+    s.raw["smtp_url"] = "smtp://127.0.0.1:" + std::to_string(port);
+    if (allowPlain) s.raw["smtp_allow_plain"] = "true";
+  }});
+  HttpResult r = srv.call("POST", "/auth/v1/signup",
+                          json{{"email", "tls@example.com"}, {"password", kPassword}});
+  EXPECT_STATUS(r, allowPlain ? 200 : 500);
+  QCOMPARE(smtp.messages().size(), allowPlain ? 1u : 0u);
 }
 
 void TestBackendServer::signUpWithoutConfirmation() {
@@ -1177,6 +1336,7 @@ void TestBackendServer::mailGoesOverSmtpWhenConfigured() {
   const int port = smtp.port();
   TestServer srv({.tweak = [port](Settings& s) {
     s.raw["smtp_url"] = "smtp://127.0.0.1:" + std::to_string(port);
+    s.raw["smtp_allow_plain"] = "true";  // the fake relay offers no TLS
     s.raw["smtp_from"] = "CORVANE <codes@corvane.example>";
   }});
   const std::string email = "smtp@example.com";
@@ -1224,7 +1384,7 @@ void TestBackendServer::logNeverHoldsSecrets() {
     TestServer srv({.tweak = [](Settings& s) { s.raw["log_level"] = "debug"; }});
     const std::string email = "quiet@example.com";
     const TestSession s = srv.signUpAndConfirm(email, kPassword);
-    secrets = {kPassword, s.accessToken, s.refreshToken};
+    secrets = {kPassword, s.accessToken, s.refreshToken, email, "quiet@"};
     srv.clock().advanceS(61);
     EXPECT_STATUS(srv.call("POST", "/auth/v1/recover", json{{"email", email}}), 200);
     const std::string code = srv.latestCode(email);
@@ -1249,6 +1409,7 @@ void TestBackendServer::logNeverHoldsSecrets() {
   QVERIFY(captured.find("/auth/v1/verify") !=
           std::string::npos);                             // the log did record the requests
   QVERIFY(captured.find("outbox") != std::string::npos);  // and named the mail files
+  QVERIFY(captured.find("for q***@e***.com") != std::string::npos);  // with masked addresses
   for (const auto& secret : secrets)
     QVERIFY2(captured.find(secret) == std::string::npos,
              ("the log holds a secret: " + secret.substr(0, 6)).c_str());

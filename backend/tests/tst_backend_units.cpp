@@ -5,6 +5,7 @@
 
 #include "core/crypto.h"
 #include "core/jwt.h"
+#include "core/mask.h"
 #include "core/registry.h"
 #include "core/settings.h"
 #include "core/time_util.h"
@@ -33,6 +34,8 @@ class TestBackendUnits : public QObject {
   void routeMatching_data();
   void routeMatching();
   void everyAreaIsInstalled();
+  void maskedAddresses_data();
+  void maskedAddresses();
 };
 
 void TestBackendUnits::base64RoundTrip_data() {
@@ -295,6 +298,27 @@ void TestBackendUnits::everyAreaIsInstalled() {
   QVERIFY(registry.route("POST", "/functions/v1/qbank"));
   QVERIFY(registry.function("delete-account"));
   QVERIFY(registry.table("notes"));
+}
+
+void TestBackendUnits::maskedAddresses_data() {
+  QTest::addColumn<QString>("address");
+  QTest::addColumn<QString>("logged");
+  QTest::addRow("plain") << "alice@example.com"
+                         << "a***@e***.com";
+  QTest::addRow("sub-domain") << "bob.smith@mail.hospital.nhs.uk"
+                              << "b***@m***.uk";
+  QTest::addRow("no dot in the domain") << "root@localhost"
+                                        << "r***@l***";
+  QTest::addRow("not an address") << "nobody"
+                                  << "n***";
+  QTest::addRow("empty") << ""
+                         << "";
+}
+
+void TestBackendUnits::maskedAddresses() {
+  QFETCH(QString, address);
+  QFETCH(QString, logged);
+  QCOMPARE(QString::fromStdString(log::maskEmail(address.toStdString())), logged);
 }
 
 QTEST_MAIN(TestBackendUnits)

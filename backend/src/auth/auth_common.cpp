@@ -2,6 +2,7 @@
 #include "auth/auth_common.h"
 
 #include "auth/passwords.h"
+#include "core/client_address.h"
 #include "core/clock.h"
 #include "core/db.h"
 #include "core/log.h"
@@ -49,7 +50,8 @@ bool Call::send(const Mail& mail) {
 
 bool Call::attemptAllowed(const char* bucket, int limit) {
   return db().write([&] {
-    return rateHit(db(), bucket, Server::clientIp(req), limit, settings().limitWindowS, nowMs());
+    return rateHit(db(), bucket, clientAddress(settings(), req), limit, settings().limitWindowS,
+                   nowMs());
   });
 }
 

@@ -15,6 +15,11 @@ namespace {
 
 using namespace auth;
 
+// Stored instead of a hash when no password may open the account until one is set anew.
+constexpr const char* kNoPassword = "!";
+
+bool passwordUsable(const std::string& encoded) { return encoded.rfind("$argon2id$", 0) == 0; }
+
 Reply signup(Call& call) {
   Db& db = call.db();
   const Settings& settings = call.settings();
@@ -31,9 +36,15 @@ Reply signup(Call& call) {
   if (auto problem = passwordProblem(passwordField.value)) return *problem;
   if (!call.attemptAllowed("sign_up", settings.signInLimit)) return tooManyRequests();
 
-  // Hash before taking the write lock: it is the slow part.
+  // Hash and compare before taking the write lock: they are the slow part. Both always run, so
+  // the time taken does not tell whether an unconfirmed account exists.
   const std::string hash =
       hashPassword(passwordField.value, settings.argon2MemoryKib, settings.argon2Iterations);
+  const std::optional<UserRecord> before = db.read([&] { return findUserByEmail(db, email); });
+  const bool samePassword = before && !before->emailConfirmedAt &&
+                            passwordUsable(before->passwordHash) &&
+                            verifyPassword(passwordField.value, before->passwordHash);
+  if (!samePassword) burnPasswordCheck(settings.argon2MemoryKib, settings.argon2Iterations);
 
   enum class Outcome { Session, User, Hidden, Exists, RateLimited };
   struct Result {
@@ -70,16 +81,21 @@ Reply signup(Call& call) {
       }
       return {Outcome::Session, startSession(call.server, *user), {}, 0};
     }
+    const std::string now = rfc3339(call.nowMs());
+    if (user && !(samePassword && user->passwordHash == before->passwordHash)) {
+      // Someone else may be signing up with this address (before or after its owner): whoever
+      // chose a password, neither can be trusted with the account. The code still proves the
+      // mailbox and signs its reader in; a password is then set through recovery. Recorded even
+      // when no e-mail may go out now.
+      db.exec("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?",
+              {qv(kNoPassword), qv(now), qv(user->id)});
+    }
     if (const int wait =
             emailHit(db, email, settings.emailMinGapS, settings.emailPerHour, call.nowMs()))
       return {Outcome::RateLimited, {}, {}, wait};
-    const std::string now = rfc3339(call.nowMs());
     if (user) {
-      // Registering again before confirming: the latest password counts.
-      db.exec(
-          "UPDATE users SET password_hash = ?, confirmation_sent_at = ?, updated_at = ? WHERE id "
-          "= ?",
-          {qv(hash), qv(now), qv(now), qv(user->id)});
+      // The same password again only sends a new code.
+      db.exec("UPDATE users SET confirmation_sent_at = ? WHERE id = ?", {qv(now), qv(user->id)});
     } else {
       user = createUser(call.server, email, hash, false);
       db.exec("UPDATE users SET confirmation_sent_at = ? WHERE id = ?", {qv(now), qv(user->id)});
@@ -122,6 +138,14 @@ Reply verify(Call& call) {
     return authError(400, "validation_failed", "Verify requires an email and a token");
   if (!call.attemptAllowed("verify", call.settings().verifyLimit)) return tooManyRequests();
   const std::string email = normaliseEmail(emailField.value);
+  // Per account too, so that neither a shared address nor many addresses change how often one
+  // account's codes can be tried.
+  const int perAccount = int(call.settings().getInt("verify_account_limit", 10));
+  if (!db.write([&] {
+        return rateHit(db, "verify_account", email, perAccount, call.settings().limitWindowS,
+                       call.nowMs());
+      }))
+    return tooManyRequests();
   std::string code = tokenField.value;
   while (!code.empty() && (code.back() == ' ' || code.back() == '\t')) code.pop_back();
   while (!code.empty() && (code.front() == ' ' || code.front() == '\t')) code.erase(code.begin());

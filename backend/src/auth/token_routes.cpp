@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/db.h"
 #include "core/log.h"
+#include "core/rate_limit.h"
 #include "core/server.h"
 #include "core/time_util.h"
 
@@ -23,8 +24,16 @@ Reply passwordGrant(Call& call) {
     return authError(400, "validation_failed", "missing email or phone");
   if (!call.attemptAllowed("sign_in", settings.signInLimit)) return tooManyRequests();
   const std::string email = normaliseEmail(emailField.value);
+  // Per account too (counted for unknown addresses as well, so the answer tells nothing).
+  const int perAccount = int(settings.getInt("sign_in_account_limit", 10));
+  if (!db.write([&] {
+        return rateHit(db, "sign_in_account", email, perAccount, settings.limitWindowS,
+                       call.nowMs());
+      }))
+    return tooManyRequests();
   std::optional<UserRecord> user = db.read([&] { return findUserByEmail(db, email); });
-  if (!user || !passwordField.present) {
+  // An account left without a password (see sign-up) costs the same time as a wrong one.
+  if (!user || !passwordField.present || user->passwordHash.rfind("$argon2id$", 0) != 0) {
     burnPasswordCheck(settings.argon2MemoryKib, settings.argon2Iterations);
     return invalidCredentials();
   }

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "core/mask.h"
+
 namespace corvane::backend::log {
 
 namespace {
@@ -51,6 +53,19 @@ void write(Level l, const std::string& text) {
   }
   std::fprintf(stderr, "%s.%03dZ %-5s %s\n", stamp, ms, names[static_cast<int>(l)], text.c_str());
   std::fflush(stderr);
+}
+
+std::string maskEmail(const std::string& address) {
+  const auto at = address.rfind('@');
+  if (at == std::string::npos)
+    return address.empty() ? std::string() : address.substr(0, 1) + "***";
+  const std::string local = address.substr(0, at);
+  const std::string domain = address.substr(at + 1);
+  const auto dot = domain.rfind('.');
+  std::string out = (local.empty() ? std::string() : local.substr(0, 1)) + "***@";
+  out += domain.empty() ? std::string() : domain.substr(0, 1) + "***";
+  if (dot != std::string::npos && dot > 0) out += domain.substr(dot);
+  return out;
 }
 
 }  // namespace corvane::backend::log

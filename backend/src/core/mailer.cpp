@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/log.h"
+#include "core/mask.h"
 #include "core/settings.h"
 #include "core/time_util.h"
 
@@ -113,7 +114,8 @@ void Mailer::writeOutbox(const Mail& mail, const std::string& message) {
     off += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  log::info("mail: \"" + mail.subject + "\" for " + mail.to + " written to " + file.string());
+  log::info("mail: \"" + mail.subject + "\" for " + log::maskEmail(mail.to) + " written to " +
+            file.string());
 }
 
 void Mailer::sendSmtp(const Mail& mail, const std::string& message) {
@@ -126,8 +128,11 @@ void Mailer::sendSmtp(const Mail& mail, const std::string& message) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, _settings.smtpUser.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, _settings.smtpPassword.c_str());
   }
-  // Upgrade plain smtp:// to TLS when the server offers it.
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  // smtp:// must upgrade to TLS: a downgrade would expose the password and every code. Only a
+  // relay explicitly allowed to be plain (a loopback test relay) may stay unencrypted.
+  const bool allowPlain = _settings.getBool("smtp_allow_plain", false);
+  curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                   static_cast<long>(allowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   const std::string from = "<" + mailAddress(_settings.smtpFrom) + ">";
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
   curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
@@ -142,7 +147,7 @@ void Mailer::sendSmtp(const Mail& mail, const std::string& message) {
   curl_easy_cleanup(curl);
   if (rc != CURLE_OK)
     throw MailError(std::string("SMTP delivery failed: ") + curl_easy_strerror(rc));
-  log::info("mail: \"" + mail.subject + "\" for " + mail.to + " sent by SMTP");
+  log::info("mail: \"" + mail.subject + "\" for " + log::maskEmail(mail.to) + " sent by SMTP");
 }
 
 }  // namespace corvane::backend

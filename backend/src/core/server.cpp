@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/client_address.h"
 #include "core/clock.h"
 #include "core/core_schema.h"
 #include "core/crypto.h"
@@ -216,6 +218,37 @@ std::string Server::publicUrl() const {
 }
 
 std::string Server::clientIp(const httplib::Request& req) { return req.remote_addr; }
+
+std::string clientAddress(const Settings& settings, const httplib::Request& req) {
+  std::vector<std::string> proxies;
+  std::string cur;
+  for (char c : settings.get("trusted_proxies") + ",") {
+    if (c == ',') {
+      if (!cur.empty()) proxies.push_back(cur);
+      cur.clear();
+    } else if (c != ' ' && c != '\t') {
+      cur.push_back(c);
+    }
+  }
+  auto trusted = [&](const std::string& a) {
+    return std::find(proxies.begin(), proxies.end(), a) != proxies.end();
+  };
+  if (!trusted(req.remote_addr) || !req.has_header("X-Forwarded-For")) return req.remote_addr;
+  // Each proxy appends the peer it saw, so the client is the right-most address that is not one
+  // of ours; anything left of it was written by the client and proves nothing.
+  std::vector<std::string> hops;
+  for (char c : req.get_header_value("X-Forwarded-For") + ",") {
+    if (c == ',') {
+      if (!cur.empty()) hops.push_back(cur);
+      cur.clear();
+    } else if (c != ' ' && c != '\t') {
+      cur.push_back(c);
+    }
+  }
+  for (auto it = hops.rbegin(); it != hops.rend(); ++it)
+    if (!trusted(*it)) return *it;
+  return hops.empty() ? req.remote_addr : hops.front();
+}
 
 AuthState Server::authenticate(const httplib::Request& req) const {
   AuthState state;

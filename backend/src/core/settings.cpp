@@ -34,10 +34,16 @@ const std::vector<SettingKey>& coreSettingKeys() {
       {"smtp_user", "SMTP user name"},
       {"smtp_password", "SMTP password", true},
       {"smtp_from", "sender address of e-mails"},
+      {"smtp_allow_plain",
+       "true: send over smtp:// without TLS (a loopback test relay only; default false)"},
       {"email_min_gap", "seconds between two e-mails to one address (default 60)"},
       {"email_per_hour", "e-mails per address and hour (default 5)"},
       {"sign_in_limit", "sign-in attempts per client address and window (default 30)"},
       {"verify_limit", "code checks per client address and window (default 30)"},
+      {"sign_in_account_limit", "sign-in attempts per account and window (default 10)"},
+      {"verify_account_limit", "code checks per account and window (default 10)"},
+      {"trusted_proxies",
+       "comma-separated proxy addresses whose X-Forwarded-For names the client (default none)"},
       {"limit_window", "window of the attempt limits in seconds (default 300)"},
       {"max_body_bytes", "largest accepted request body (default 1048576)"},
       {"threads", "worker threads (default 8)"},
@@ -211,6 +217,11 @@ void Settings::applyRaw() {
   num("sign_in_limit", signInLimit, 1, 100000000);
   num("verify_limit", verifyLimit, 1, 100000000);
   num("limit_window", limitWindowS, 1, 86400);
+  // Read where they are used; checked here so that a bad value stops the start.
+  (void)getBool("smtp_allow_plain", false);
+  for (const char* key : {"sign_in_account_limit", "verify_account_limit"})
+    if (getInt(key, 10) < 1)
+      throw SettingsError(std::string("setting ") + key + " must be at least 1");
   num("max_body_bytes", maxBodyBytes, 1024, 64 << 20);
   num("threads", threads, 1, 256);
   str("time_zone", timeZone);

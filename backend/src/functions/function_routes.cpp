@@ -1,5 +1,6 @@
 #include "functions/function_routes.h"
 
+#include "core/client_address.h"
 #include "core/db.h"
 #include "core/log.h"
 #include "core/server.h"
@@ -14,7 +15,7 @@ Reply handleFunction(Server& server, const httplib::Request& req, const std::str
   if (req.method != "POST") return functionError(405, "method_not_allowed");
   try {
     FunctionCall call{server, req, server.authenticateUser(req), parseBody(req.body, true),
-                      Server::clientIp(req)};
+                      clientAddress(server.settings(), req)};
     return (*handler)(call);
   } catch (const DbError& e) {
     log::error("function " + name + ": database: " + e.what());
