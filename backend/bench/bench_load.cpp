@@ -26,6 +26,7 @@
 
 #include "core/crypto.h"
 #include "core/db.h"
+#include "qbank/seal.h"
 #include "server_process.h"
 #include "test_server.h"
 
