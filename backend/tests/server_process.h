@@ -68,6 +68,16 @@ class ServerProcess {
     _log += QString::fromUtf8(_process.readAll());
     return _log;
   }
+  // Whether the process has written `text`, waiting up to `ms` for output still in the pipe.
+  bool waitOutput(const QString& text, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!output().contains(text)) {
+      if (t.elapsed() > ms) return false;
+      _process.waitForReadyRead(100);
+    }
+    return true;
+  }
   int port() const { return _port; }
 
   ProcessReply call(const std::string& method, const std::string& path, const std::string& apiKey,

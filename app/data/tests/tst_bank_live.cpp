@@ -56,9 +56,9 @@ class TestBankLive : public QObject {
     QVERIFY2(!live.state.hasError(), qPrintable(live.state.errorText()));
     QVERIFY(live.state.opened());
     QCOMPARE(notifications.count(), 2);
-    // Highest "sort" first.
+    // In the bank file's order (the loader numbers "sort" so that the highest comes first).
     QCOMPARE(live.state.categories().size(), 2);
-    QCOMPARE(live.state.categories()[0].id, QString("cat-b"));
+    QCOMPARE(live.state.categories()[0].id, QString("cat-a"));
     QCOMPARE(live.state.subsOf("cat-a").size(), 2);
     QCOMPARE(live.state.subcategory("sub-a1")->subjects, (QStringList{"S1", "S2"}));
     QVERIFY(!live.state.profile().onboarded);
