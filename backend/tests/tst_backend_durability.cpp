@@ -255,8 +255,7 @@ class TestBackendDurability : public QObject {
       (status == 200 ? acked : refused) += 1;
     }
     QVERIFY2(refused > 0, "a full disk should refuse answers");
-    QVERIFY2(server->waitOutput(QStringLiteral("the disk is full")),
-             qPrintable(server->output()));
+    QVERIFY2(server->waitOutput(QStringLiteral("the disk is full")), qPrintable(server->output()));
 
     // With room again, answers are taken, and the history holds exactly the acknowledged ones.
     QVERIFY(QFile::remove(filler));
