@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QUrl>
 #include <memory>
@@ -17,27 +16,27 @@
 
 namespace {
 
-int runQml(QGuiApplication& app, const char* file) {
-  QQmlApplicationEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  QObject::connect(
-      &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/") + QLatin1String(file)));
-  return app.exec();
-}
+const QUrl kRoot(QStringLiteral("qrc:/qt/qml/Corvane/shell/Main.qml"));
+const QUrl kNotConfigured(QStringLiteral("qrc:/qt/qml/Corvane/NotConfigured.qml"));
+
+// What the app keeps while it runs; members go in reverse order: the state before the port, the
+// port before the client.
+struct Running {
+  std::unique_ptr<backend::Client> client;
+  std::unique_ptr<ClientPort> port;
+  std::unique_ptr<AppState> state;
+};
 
 }  // namespace
 
-int corvane_app_main(int argc, char** argv) {
-  // The toolkit comes first: nothing else may touch the platform before it exists.
-  QGuiApplication app(argc, argv);
+bool corvane_app_main(engine::AppRunner& runner) {
+  // The engine has created the toolkit: nothing else touched the platform before it.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
   if (!build_settings::configured()) {
     // Plain controls, no brand: the not-configured screen is a separate minimal app.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    return runQml(app, "NotConfigured.qml");
+    return runner.runApp(kNotConfigured);
   }
 
   QGuiApplication::setApplicationName(QStringLiteral("CORVANE"));
@@ -46,16 +45,17 @@ int corvane_app_main(int argc, char** argv) {
 
   // The backend client restores the stored auth session before initialize() completes, so the
   // gate's first build already sees it. A client that cannot start leaves the user signed out.
-  backend::Client client(QUrl(QLatin1String(build_settings::kBaseUrl)),
-                         QLatin1String(build_settings::kPublishableKey),
-                         std::make_unique<backend::KeychainSessionStore>());
+  auto running = std::make_shared<Running>();
+  running->client = std::make_unique<backend::Client>(
+      QUrl(QLatin1String(build_settings::kBaseUrl)), QLatin1String(build_settings::kPublishableKey),
+      std::make_unique<backend::KeychainSessionStore>());
   try {
-    syncWait(client.initialize());
+    syncWait(running->client->initialize());
   } catch (const std::exception& e) {
     qWarning("backend client could not be initialised: %s", e.what());
   }
-  ClientPort port(client);
-  // Destroyed after the engine (runQml returns first) and before the port and the client.
-  std::unique_ptr<AppState> state(AppState::initialize(port));
-  return runQml(app, "shell/Main.qml");
+  running->port = std::make_unique<ClientPort>(*running->client);
+  running->state.reset(AppState::initialize(*running->port));
+  // The engine destroys these after the window and its QML engine.
+  return runner.runApp(kRoot, running);
 }

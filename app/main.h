@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
-// Entry point of the app library. The host program loads "app.so" and calls this with its
-// command line; it returns the process exit code.
-extern "C" Q_DECL_EXPORT int corvane_app_main(int argc, char** argv);
+#include "corvane_app.h"
+
+// Entry point of the app library. The engine loads "app.so", creates the toolkit and calls this
+// when the host creates its view; the app builds its state and hands its root to the runner.
+extern "C" Q_DECL_EXPORT bool corvane_app_main(engine::AppRunner& runner);

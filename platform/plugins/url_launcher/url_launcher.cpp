@@ -23,6 +23,8 @@ void registerUrlLauncher() {
 
 void setOpener(Opener opener) { current() = std::move(opener); }
 
+bool hasOpener() { return static_cast<bool>(current()); }
+
 bool launch(const QUrl& url) {
   if (!url.isValid() || url.scheme().isEmpty()) {
     qCWarning(lcUrlLauncher) << "not a link:" << url.toString();
@@ -45,3 +47,8 @@ bool launch(const QUrl& url) {
 }
 
 }  // namespace url_launcher
+
+void corvane_url_launcher_register(CorvanePluginRegistrarRef registrar) {
+  if (!registrar) return;
+  url_launcher::registerUrlLauncher();
+}
