@@ -9,6 +9,8 @@ AuthFrame {
 
     // The sign-in page's e-mail text, trimmed.
     property string email: ""
+    // Opened from a recovery link: the code was sent already, so the page starts at the code.
+    property bool atCode: false
     readonly property alias controller: ctl
 
     back: true
@@ -19,6 +21,7 @@ AuthFrame {
         id: ctl
         email: emailField.text
     }
+    Component.onCompleted: if (atCode) ctl.showCode()
 
     BrandTextField {
         id: emailField

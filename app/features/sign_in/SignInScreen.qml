@@ -20,6 +20,12 @@ AuthFrame {
         onCodeNeeded: email => Router.push(Router.Code, { email: email })
     }
 
+    // A recovery or sign-up link for an address opens that code page.
+    AuthLinks {
+        onRecoveryLink: email => Router.push(Router.Recovery, { email: email, atCode: true })
+        onSignupLink: email => Router.push(Router.Code, { email: email })
+    }
+
     BrandTextField {
         id: emailField
         objectName: "emailField"

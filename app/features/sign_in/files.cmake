@@ -10,7 +10,8 @@ list(APPEND APP_SOURCES
   features/sign_in/verify_email_controller.h features/sign_in/verify_email_controller.cpp
   features/sign_in/password_recovery_controller.h features/sign_in/password_recovery_controller.cpp
   features/sign_in/new_password_controller.h features/sign_in/new_password_controller.cpp
-  features/sign_in/version_line.h features/sign_in/version_line.cpp)
+  features/sign_in/version_line.h features/sign_in/version_line.cpp
+  features/sign_in/auth_links.h features/sign_in/auth_links.cpp)
 list(APPEND APP_QML
   features/sign_in/AuthFrame.qml
   features/sign_in/FieldHint.qml
@@ -22,4 +23,4 @@ list(APPEND APP_QML
   features/sign_in/VerifyEmailScreen.qml
   features/sign_in/PasswordRecoveryScreen.qml
   features/sign_in/NewPasswordScreen.qml)
-list(APPEND APP_LIBS backend_client)
+list(APPEND APP_LIBS backend_client deep_link)

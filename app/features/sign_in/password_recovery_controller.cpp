@@ -40,6 +40,12 @@ void PasswordRecoveryController::_busySet(bool value) {
 
 void PasswordRecoveryController::send() { _send(); }
 
+void PasswordRecoveryController::showCode() {
+  if (_sent) return;
+  _sent = true;
+  emit sentChanged();
+}
+
 QCoro::Task<void> PasswordRecoveryController::_send() {
   if (const auto problem = accounts::recoveryEmailProblem(_email)) {
     Toast::show(*problem);

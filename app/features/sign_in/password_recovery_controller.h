@@ -29,6 +29,8 @@ class PasswordRecoveryController : public CodeActions {
   QString sendText() const;
 
   Q_INVOKABLE void send();
+  // Goes to the code step without a request (a recovery link says the code was sent).
+  Q_INVOKABLE void showCode();
   QCoro::Task<void> _send();
   QCoro::Task<void> _request();
 

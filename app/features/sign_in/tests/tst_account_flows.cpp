@@ -1,6 +1,7 @@
 // The account pages end to end: the real window (gate, page stack, message bar) over the real
 // local backend on a loopback port, driven through the pages' fields and buttons.
 #include <backend_client/backend_client.h>
+#include <deep_link.h>
 #include <qcoro/qcorotask.h>
 #include <test_server.h>
 
@@ -456,6 +457,43 @@ class TstAccountFlows : public QObject {
     setText(findOn("signInScreen", "passwordField"), "new password");
     click(findOn("signInScreen", "signInButton"));
     QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
+  }
+
+  // A recovery link (the program started with corvane://recovery?email=...) opens the recovery
+  // page at its code step with the address filled in, and the e-mailed code works as usual. A
+  // sign-up link opens the sign-up code page; a link without a valid address opens nothing.
+  void authLinks() {
+    const std::string email = "linked@example.com";
+    srv->signUpAndConfirm(email, "old password 1");
+    srv->clock().advanceS(61);
+    QCOMPARE(srv->call("POST", "/auth/v1/recover", json{{"email", email}}).status, 200);
+    auto* links = deep_link::DeepLinks::instance();
+    QVERIFY(links->deliver(QStringLiteral("corvane://recovery?email=linked%40example.com")));
+    QVERIFY2(pageShown("passwordRecoveryScreen"), "passwordRecoveryScreen not shown");
+    QObject* page = controllerOf("passwordRecoveryScreen");
+    QVERIFY(page->property("sent").toBool());
+    QCOMPARE(page->property("email").toString(), "linked@example.com");
+    QTRY_VERIFY(findOn("passwordRecoveryScreen", "codeField"));
+    QVERIFY(!findOn("passwordRecoveryScreen", "sendButton"));
+    shot("13-recovery-link");
+    typeInto(findOn("passwordRecoveryScreen", "codeField"),
+             QString::fromStdString(srv->latestCode(email)));
+    click(findOn("passwordRecoveryScreen", "continueButton"));
+    QVERIFY2(pageShown("newPasswordScreen"), "newPasswordScreen not shown");
+    QVERIFY(AppState::instance()->recovering());
+    AppState::instance()->endRecovery();
+    signOutNow();
+
+    QVERIFY(links->deliver(QStringLiteral("corvane://signup?email=fresh%40example.org")));
+    QVERIFY2(pageShown("verifyEmailScreen"), "verifyEmailScreen not shown");
+    QCOMPARE(find("verifyEmailScreen")->property("email").toString(), "fresh@example.org");
+    Router::instance()->popToRoot();
+    QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
+
+    QVERIFY(links->deliver(QStringLiteral("corvane://recovery?email=nobody")));
+    QTest::qWait(300);
+    QCOMPARE(Router::instance()->depth(), 0);
+    QVERIFY(!links->hasPending());
   }
 
   // Onboarding with every value set (drop-down, slider, picker), then the profile page edits
