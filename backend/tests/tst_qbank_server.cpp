@@ -467,8 +467,8 @@ class TestQbankServer : public QObject {
     QCOMPARE(stolen.status, 400);
     QCOMPARE(stolen.json["error"].get<std::string>(), std::string("bad_request"));
 
-    // Well after the end of the paper it is still marked.
-    b.srv.clock().advanceS(50 * 60);
+    // Marked as sent up to its end (later submissions: tst_qbank_mocks).
+    b.srv.clock().advanceS(9 * 60);
     const json result = u.call(finish);
     QCOMPARE(result["score"].get<int>(), 2);
     QCOMPARE(result["total"].get<int>(), 5);
@@ -500,7 +500,7 @@ class TestQbankServer : public QObject {
     QCOMPARE(a["mocks"][0]["score"].get<int>(), 2);
     QCOMPARE(a["mocks"][0]["total"].get<int>(), 5);
     QCOMPARE(a["mocks"][0]["unanswered"].get<int>(), 2);
-    QCOMPARE(a["mocks"][0]["at"].get<std::string>(), std::string("2026-12-01T10:50:00.000Z"));
+    QCOMPARE(a["mocks"][0]["at"].get<std::string>(), std::string("2026-12-01T10:09:00.000Z"));
     QCOMPARE(other.analytics()["mocks"].size(), std::size_t(0));
     // The wrong mock answer put its question into the schedule.
     QCOMPARE(a["revision"]["in_schedule"].get<int>(), 1);

@@ -10,6 +10,7 @@
 #include "qbank/activity.h"
 #include "qbank/install.h"
 #include "qbank/local_day.h"
+#include "qbank/mocks.h"
 #include "qbank/selection.h"
 #include "qbank/summaries.h"
 
@@ -240,9 +241,11 @@ json computeAnalytics(Db& db, const QbankConfig& cfg, const QString& userId, std
 void installAnalytics(Registry& registry) {
   registry.addRpc("my_analytics", [](RpcCall& call) -> Reply {
     const QbankConfig cfg = QbankConfig::from(call.server);
-    return Reply::json(
-        200, computeAnalytics(call.server.db(), cfg, QString::fromStdString(call.caller.userId),
-                              call.server.clock().nowMs()));
+    const QString userId = QString::fromStdString(call.caller.userId);
+    const std::int64_t now = call.server.clock().nowMs();
+    // Papers whose time ran out without a submission count among the results from now on.
+    markExpiredMocks(call.server.db(), cfg, userId, now);
+    return Reply::json(200, computeAnalytics(call.server.db(), cfg, userId, now));
   });
 }
 

@@ -17,5 +17,7 @@ inline QbankError notAuthenticated() { return {401, "not_authenticated"}; }
 inline QbankError sessionRequired() { return {412, "session_required"}; }
 inline QbankError rateLimited() { return {429, "rate_limited"}; }
 inline QbankError emptyPaper() { return {422, "empty"}; }
+// A mock paper that no longer takes answers: marked, left, or past its end.
+inline QbankError paperClosed() { return {409, "closed"}; }
 
 }  // namespace corvane::backend::qbank

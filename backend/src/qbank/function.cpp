@@ -162,6 +162,11 @@ Reply handle(FunctionCall& call) {
        [](Ctx& c, const json& b) { return startMock(c.db, c.cfg, c.userId, b, c.now); }},
       {"mock_finish",
        [](Ctx& c, const json& b) { return finishMock(c.db, c.cfg, c.userId, b, c.now); }},
+      {"mock_save", [](Ctx& c, const json& b) { return saveMock(c.db, c.userId, b, c.now); }},
+      {"mock_open", [](Ctx& c, const json&) { return openMock(c.db, c.cfg, c.userId, c.now); }},
+      {"mock_resume",
+       [](Ctx& c, const json& b) { return resumeMock(c.db, c.cfg, c.userId, b, c.now); }},
+      {"mock_abandon", [](Ctx& c, const json& b) { return abandonMock(c.db, c.userId, b, c.now); }},
   };
   const auto it = actions.find(action);
   if (it == actions.end()) throw badRequest();

@@ -16,9 +16,10 @@ void installQbank(Registry& registry) {
   // Foreign keys already cascade; deleting explicitly keeps this true on engines or schemas
   // where they do not.
   registry.onUserDeleted([](Db& db, const std::string& userId) {
-    for (const char* table : {"qb_answers", "qb_state", "qb_mode_state", "qb_daily", "qb_mocks",
-                              "qb_served", "qb_practice_sessions", "qb_service_sessions",
-                              "qb_sub_stats", "qb_mode_stats", "qb_user_stats", "qb_rev_stats"})
+    for (const char* table :
+         {"qb_answers", "qb_state", "qb_mode_state", "qb_daily", "qb_mock_answers", "qb_mocks",
+          "qb_served", "qb_practice_sessions", "qb_service_sessions", "qb_sub_stats",
+          "qb_mode_stats", "qb_user_stats", "qb_rev_stats"})
       db.exec(QStringLiteral("DELETE FROM %1 WHERE user_id = ?").arg(QLatin1String(table)),
               {qv(userId)});
   });

@@ -9,6 +9,7 @@
 #include "qbank/bank.h"
 #include "qbank/errors.h"
 #include "qbank/limits.h"
+#include "qbank/mock_store.h"
 #include "qbank/questions.h"
 #include "qbank/recording.h"
 
@@ -24,32 +25,9 @@ std::optional<json> findFormat(Db& db, const QbankConfig& cfg, const std::string
   return std::nullopt;
 }
 
-std::vector<QString> idsOf(const QVariant& text) {
-  std::vector<QString> out;
-  auto j = json::parse(text.toString().toStdString(), nullptr, false);
-  if (j.is_array())
-    for (const json& e : j)
-      if (e.is_string()) out.push_back(QString::fromStdString(e.get<std::string>()));
-  return out;
-}
-
-json intArray(const QVariant& text) {
-  auto j = json::parse(text.toString().toStdString(), nullptr, false);
-  return j.is_array() ? j : json::array();
-}
-
-json resultOf(Db& db, const std::vector<QString>& ids, int score, int total, int unanswered,
-              const json& answers) {
-  json results = json::array();
-  const auto rows = loadQuestions(db, ids);
-  for (const QuestionRow& q : rows) {
-    json pack = answerPack(q);
-    pack["id"] = q.id.toStdString();
-    for (std::size_t i = 0; i < ids.size(); ++i)
-      if (ids[i] == q.id && i < answers.size()) pack["chosen"] = answers[i];
-    results.push_back(pack);
-  }
-  return {{"score", score}, {"total", total}, {"unanswered", unanswered}, {"results", results}};
+QString mockIdOf(const json& body) {
+  if (!body.contains("mock") || !body["mock"].is_string()) throw badRequest();
+  return QString::fromStdString(body["mock"].get<std::string>());
 }
 
 }  // namespace
@@ -112,6 +90,7 @@ json startMock(Db& db, const QbankConfig& cfg, const QString& userId, const json
   if (wanted <= 0 || minutes <= 0) throw emptyPaper();
 
   return db.write([&] {
+    markExpiredMocks(db, cfg, userId, nowMs);
     std::vector<std::pair<QString, int>> counts;
     QSqlQuery c = db.exec(
         "SELECT category_id, COUNT(*) FROM questions GROUP BY category_id ORDER BY category_id");
@@ -136,100 +115,175 @@ json startMock(Db& db, const QbankConfig& cfg, const QString& userId, const json
 
     const QString id = QString::fromStdString(crypto::uuid4());
     const std::int64_t endsAt = nowMs + std::int64_t(minutes) * 60000;
-    json idList = json::array();
-    for (const QString& q : ids) idList.push_back(q.toStdString());
+    json idList = json::array(), snapshot = json::array(), questions = json::array();
+    for (const QuestionRow& q : loadQuestions(db, ids)) {
+      idList.push_back(q.id.toStdString());
+      snapshot.push_back(snapshotOf(q));
+      questions.push_back(publicQuestion(q, cfg.publicUrl));
+    }
     db.exec(
-        "INSERT INTO qb_mocks (id, user_id, format_code, name, questions, started_at, ends_at)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?)",
+        "INSERT INTO qb_mocks (id, user_id, format_code, name, questions, snapshot, started_at,"
+        " ends_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
         {id, userId, QString::fromStdString(format->value("code", "")),
          QString::fromStdString(format->value("name", "")), QString::fromStdString(idList.dump()),
-         qlonglong(nowMs), qlonglong(endsAt)});
-    countServed(db, userId, int(ids.size()), nowMs, cfg.zone);
-
-    json questions = json::array();
-    for (const QuestionRow& q : loadQuestions(db, ids))
-      questions.push_back(publicQuestion(q, cfg.publicUrl));
+         QString::fromStdString(snapshot.dump()), qlonglong(nowMs), qlonglong(endsAt)});
+    countServed(db, userId, int(idList.size()), nowMs, cfg.zone);
     return json{{"id", id.toStdString()}, {"ends_at", rfc3339(endsAt)}, {"questions", questions}};
   });
 }
 
 json finishMock(Db& db, const QbankConfig& cfg, const QString& userId, const json& body,
                 std::int64_t nowMs) {
-  if (!body.contains("mock") || !body["mock"].is_string() || !body.contains("answers") ||
-      !body["answers"].is_array() || !body.contains("times") || !body["times"].is_array())
+  const QString mockId = mockIdOf(body);
+  if (!body.contains("answers") || !body["answers"].is_array() || !body.contains("times") ||
+      !body["times"].is_array())
     throw badRequest();
-  const QString mockId = QString::fromStdString(body["mock"].get<std::string>());
 
   return db.write([&] {
     // Only the owner's papers exist as far as the caller can tell.
-    QSqlQuery m = db.exec(
-        "SELECT questions, finished_at, answers, score, total, unanswered FROM qb_mocks"
-        " WHERE id = ? AND user_id = ?",
-        {mockId, userId});
-    if (!m.next()) throw badRequest();
-    const std::vector<QString> ids = idsOf(m.value(0));
-    const bool finished = !m.value(1).isNull();
-    const json storedAnswers = intArray(m.value(2));
-    const int storedScore = m.value(3).toInt(), storedTotal = m.value(4).toInt(),
-              storedUnanswered = m.value(5).toInt();
-    m.finish();
-
+    const auto paper = loadMock(db, mockId, userId);
+    if (!paper) throw badRequest();
+    const std::vector<QString>& ids = paper->ids;
     const json& answers = body["answers"];
     const json& times = body["times"];
     if (answers.size() != ids.size() || times.size() != ids.size()) throw badRequest();
-    const auto rows = loadQuestions(db, ids);
+    const auto questions = paperQuestions(db, mockId, ids);
     std::vector<int> chosen(ids.size(), -1);
-    std::vector<std::int64_t> ms(ids.size(), 0);
+    std::vector<std::optional<std::int64_t>> ms(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
       if (!answers[i].is_number_integer() || !times[i].is_number()) throw badRequest();
       const long long a = answers[i].get<long long>();
-      const QuestionRow* row = nullptr;
-      for (const QuestionRow& q : rows)
-        if (q.id == ids[i]) row = &q;
-      // A question withdrawn from the bank since the paper began still takes an answer.
-      const int options = row ? row->optionCount() : kOptionCount;
+      const int options = questions[i] ? questions[i]->optionCount() : kOptionCount;
       if (a < -1 || a >= options) throw badRequest();
       chosen[i] = int(a);
-      ms[i] = std::clamp<std::int64_t>(std::int64_t(times[i].get<double>()), 0, kMaxAnswerMs);
+      // Clamped as a real first: a huge value must not overflow the conversion.
+      ms[i] = std::int64_t(std::clamp(times[i].get<double>(), 0.0, double(kMaxAnswerMs)));
     }
 
     // A repeated finish (a reply lost on the way) gets the first marking again.
-    if (finished)
-      return resultOf(db, ids, storedScore, storedTotal, storedUnanswered, storedAnswers);
+    auto repeat = [&]() -> json {
+      const auto marked = loadMock(db, mockId, userId);
+      if (!marked || !marked->finished) throw paperClosed();
+      return resultOf(db, *marked, marked->score, marked->total, marked->unanswered,
+                      marked->storedAnswers);
+    };
+    if (paper->finished) return repeat();
+    if (paper->abandoned) throw paperClosed();
+    // Too late: the answers saved while the paper ran stand, not these.
+    const auto result = paper->takesAnswersAt(nowMs) ? markMock(db, cfg, *paper, chosen, ms, nowMs)
+                                                     : markFromSaved(db, cfg, *paper);
+    return result ? *result : repeat();
+  });
+}
 
-    int score = 0, unanswered = 0;
-    json answerList = json::array(), timeList = json::array();
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      answerList.push_back(chosen[i]);
-      timeList.push_back(ms[i]);
-      if (chosen[i] < 0) {
-        ++unanswered;
-        continue;
-      }
-      const QuestionRow* row = nullptr;
-      for (const QuestionRow& q : rows)
-        if (q.id == ids[i]) row = &q;
-      if (!row) continue;
-      const bool right = row->answer == chosen[i];
-      score += right ? 1 : 0;
-      AnswerInput in;
-      in.userId = userId;
-      in.questionId = ids[i];
-      in.chosen = chosen[i];
-      in.correct = right;
-      in.ms = ms[i];
-      in.mode = "mock";
-      in.mockId = mockId;
-      recordAnswer(db, in, nowMs, cfg.zone, cfg.rule);
+json saveMock(Db& db, const QString& userId, const json& body, std::int64_t nowMs) {
+  const QString mockId = mockIdOf(body);
+  if (!body.contains("answers") || !body["answers"].is_object()) throw badRequest();
+  const json& answers = body["answers"];
+
+  return db.write([&] {
+    const auto paper = loadMock(db, mockId, userId);
+    if (!paper) throw badRequest();
+    if (!paper->takesAnswersAt(nowMs)) throw paperClosed();
+    const auto questions = paperQuestions(db, mockId, paper->ids);
+    std::vector<std::pair<QString, int>> rows;
+    for (const auto& [key, value] : answers.items()) {
+      const QString questionId = QString::fromStdString(key);
+      const auto at = std::find(paper->ids.begin(), paper->ids.end(), questionId);
+      if (at == paper->ids.end() || !value.is_number_integer()) throw badRequest();
+      const auto& q = questions[std::size_t(at - paper->ids.begin())];
+      const long long chosen = value.get<long long>();
+      if (chosen < 0 || chosen >= (q ? q->optionCount() : kOptionCount)) throw badRequest();
+      rows.emplace_back(questionId, int(chosen));
     }
-    const int total = int(ids.size());
-    db.exec(
-        "UPDATE qb_mocks SET finished_at = ?, answers = ?, times = ?, score = ?, total = ?, "
-        "unanswered = ?"
-        " WHERE id = ?",
-        {qlonglong(nowMs), QString::fromStdString(answerList.dump()),
-         QString::fromStdString(timeList.dump()), score, total, unanswered, mockId});
-    return resultOf(db, ids, score, total, unanswered, answerList);
+    for (const auto& [questionId, chosen] : rows)
+      db.exec(
+          "INSERT INTO qb_mock_answers (mock_id, user_id, question_id, chosen, saved_at)"
+          " VALUES (?, ?, ?, ?, ?) ON CONFLICT (mock_id, question_id) DO UPDATE SET"
+          " chosen = excluded.chosen, saved_at = excluded.saved_at",
+          {mockId, userId, questionId, chosen, qlonglong(nowMs)});
+    return json{{"saved", rows.size()}};
+  });
+}
+
+json openMock(Db& db, const QbankConfig& cfg, const QString& userId, std::int64_t nowMs) {
+  return db.write([&] {
+    markExpiredMocks(db, cfg, userId, nowMs);
+    QSqlQuery r = db.exec(
+        "SELECT id FROM qb_mocks WHERE user_id = ? AND finished_at IS NULL AND abandoned_at IS NULL"
+        " AND ends_at > ? ORDER BY started_at DESC, id LIMIT 1",
+        {userId, qlonglong(nowMs)});
+    if (!r.next()) return json{{"paper", nullptr}};
+    const auto paper = loadMock(db, r.value(0).toString(), userId);
+    r.finish();
+    if (!paper) return json{{"paper", nullptr}};
+    return json{{"paper",
+                 {{"id", paper->id.toStdString()},
+                  {"format", paper->formatCode.toStdString()},
+                  {"name", paper->name.toStdString()},
+                  {"minutes", (paper->endsAt - paper->startedAt) / 60000},
+                  {"ends_at", rfc3339(paper->endsAt)},
+                  {"questions", paper->ids.size()},
+                  {"answered", savedAnswers(db, paper->id).size()}}}};
+  });
+}
+
+json resumeMock(Db& db, const QbankConfig& cfg, const QString& userId, const json& body,
+                std::int64_t nowMs) {
+  const QString mockId = mockIdOf(body);
+  return db.read([&] {
+    const auto paper = loadMock(db, mockId, userId);
+    if (!paper) throw badRequest();
+    if (paper->finished || paper->abandoned || nowMs >= paper->endsAt) throw paperClosed();
+    json questions = json::array();
+    for (const auto& q : paperQuestions(db, mockId, paper->ids))
+      if (q) questions.push_back(publicQuestion(*q, cfg.publicUrl));
+    json answers = json::object();
+    for (const auto& [questionId, chosen] : savedAnswers(db, mockId))
+      answers[questionId.toStdString()] = chosen;
+    return json{{"id", paper->id.toStdString()},
+                {"ends_at", rfc3339(paper->endsAt)},
+                {"questions", questions},
+                {"answers", answers}};
+  });
+}
+
+json abandonMock(Db& db, const QString& userId, const json& body, std::int64_t nowMs) {
+  const QString mockId = mockIdOf(body);
+  return db.write([&] {
+    if (!loadMock(db, mockId, userId)) throw badRequest();
+    QSqlQuery u = db.exec(
+        "UPDATE qb_mocks SET abandoned_at = COALESCE(abandoned_at, ?) WHERE id = ?"
+        " AND finished_at IS NULL",
+        {qlonglong(nowMs), mockId});
+    const bool left = u.numRowsAffected() == 1;
+    u.finish();
+    if (left) db.exec("DELETE FROM qb_mock_answers WHERE mock_id = ?", {mockId});
+    return json{{"abandoned", left}};
+  });
+}
+
+int markExpiredMocks(Db& db, const QbankConfig& cfg, const QString& userId, std::int64_t nowMs) {
+  const auto expiredIds = [&] {
+    std::vector<QString> ids;
+    QSqlQuery r = db.exec(
+        "SELECT id FROM qb_mocks WHERE user_id = ? AND finished_at IS NULL AND abandoned_at IS NULL"
+        " AND ends_at < ? ORDER BY ends_at, id",
+        {userId, qlonglong(nowMs - kMockGraceMs)});
+    while (r.next()) ids.push_back(r.value(0).toString());
+    r.finish();
+    return ids;
+  };
+  // Nearly always nothing has run out: look before taking the write lock every reader would
+  // otherwise queue on.
+  if (db.read(expiredIds).empty()) return 0;
+  return db.write([&] {
+    const std::vector<QString> expired = expiredIds();
+    int marked = 0;
+    for (const QString& id : expired)
+      if (const auto paper = loadMock(db, id, userId); paper && markFromSaved(db, cfg, *paper))
+        ++marked;
+    return marked;
   });
 }
 

@@ -26,8 +26,30 @@ std::vector<std::pair<QString, int>> apportion(const std::vector<std::pair<QStri
 nlohmann::json startMock(Db& db, const QbankConfig& cfg, const QString& userId,
                          const nlohmann::json& body, std::int64_t nowMs);
 // {"score", "total", "unanswered", "results"}; the paper is marked once, later calls repeat
-// the first result. Throws QbankError bad_request for another user's or an unknown paper.
+// the first result. A submission later than the end plus the grace is marked from the saved
+// answers instead of its own. Throws QbankError bad_request for another user's or an unknown
+// paper, closed for a paper that was left.
 nlohmann::json finishMock(Db& db, const QbankConfig& cfg, const QString& userId,
                           const nlohmann::json& body, std::int64_t nowMs);
+
+// {"mock", "answers": {question id: option}} → {"saved": n}: keeps the changed answers of a
+// running paper. Throws bad_request for a question not in the paper or an option out of range,
+// closed once the paper was marked, left or is over.
+nlohmann::json saveMock(Db& db, const QString& userId, const nlohmann::json& body,
+                        std::int64_t nowMs);
+// {"paper": null | {"id", "format", "name", "minutes", "ends_at", "questions", "answered"}}: the
+// user's newest paper whose time is not over. Marks the user's expired papers first.
+nlohmann::json openMock(Db& db, const QbankConfig& cfg, const QString& userId, std::int64_t nowMs);
+// {"mock"} → {"id", "ends_at", "questions", "answers": {question id: option}}: the running
+// paper again, with the same end time. Throws closed when its time is over.
+nlohmann::json resumeMock(Db& db, const QbankConfig& cfg, const QString& userId,
+                          const nlohmann::json& body, std::int64_t nowMs);
+// {"mock"} → {"abandoned": bool}: the paper was left on purpose; it is never resumed or marked.
+// A marked paper stays marked ("abandoned": false).
+nlohmann::json abandonMock(Db& db, const QString& userId, const nlohmann::json& body,
+                           std::int64_t nowMs);
+// Marks the user's papers whose end (plus the grace) has passed without a submission, from
+// their saved answers. Returns how many were marked.
+int markExpiredMocks(Db& db, const QbankConfig& cfg, const QString& userId, std::int64_t nowMs);
 
 }  // namespace corvane::backend::qbank

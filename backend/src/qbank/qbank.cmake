@@ -10,6 +10,7 @@ target_sources(corvane_backend PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/install.cpp
   ${CMAKE_CURRENT_LIST_DIR}/limits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_day.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mock_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/questions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recording.cpp
@@ -30,6 +31,8 @@ corvane_add_test(tst_qbank_units SOURCES ${_qbank_tests}/tst_qbank_units.cpp LIB
 target_compile_definitions(tst_qbank_units PRIVATE
   CORVANE_SAMPLE_BANK_DIR="${CMAKE_SOURCE_DIR}/backend/content/sample")
 corvane_add_test(tst_qbank_server SOURCES ${_qbank_tests}/tst_qbank_server.cpp ${_qbank_tests}/qbank_fixture.h
+  LIBS corvane_backend_testing POSTGRES)
+corvane_add_test(tst_qbank_mocks SOURCES ${_qbank_tests}/tst_qbank_mocks.cpp ${_qbank_tests}/qbank_fixture.h
   LIBS corvane_backend_testing POSTGRES)
 corvane_add_test(tst_qbank_analytics SOURCES ${_qbank_tests}/tst_qbank_analytics.cpp ${_qbank_tests}/qbank_fixture.h
   LIBS corvane_backend_testing POSTGRES)

@@ -133,6 +133,26 @@ void installSchema(Registry& registry) {
   registry.addMigration({110, "question text index", {"DROP TABLE qb_search"}, [](Db& db) {
                            searchIndex(db).createTables(db);
                          }});
+
+  registry.addMigration(
+      {160,
+       "mock papers that survive a crash",
+       {
+           // The paper's questions as they were at its start (JSON array of whole questions, in
+           // paper order), so that a re-import while it runs changes nothing about its marking.
+           "ALTER TABLE qb_mocks ADD COLUMN snapshot TEXT",
+           // Left on purpose: never resumed, never marked.
+           "ALTER TABLE qb_mocks ADD COLUMN abandoned_at BIGINT",
+           // Answers saved while the paper runs; marked from these when no submission comes.
+           "CREATE TABLE qb_mock_answers ("
+           " mock_id TEXT NOT NULL REFERENCES qb_mocks(id) ON DELETE CASCADE,"
+           " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+           " question_id TEXT NOT NULL,"
+           " chosen INTEGER NOT NULL,"
+           " saved_at BIGINT NOT NULL,"
+           " PRIMARY KEY (mock_id, question_id))",
+           "CREATE INDEX qb_mocks_open ON qb_mocks(user_id, ends_at)",
+       }});
 }
 
 }  // namespace corvane::backend::qbank
