@@ -25,7 +25,9 @@ AbstractButton {
     function _activate() {
         if (!enabled)
             return;
-        toggle();
+        // A chip whose state its page binds is not checkable: toggling would break the binding.
+        if (checkable)
+            toggle();
         clicked();
     }
 

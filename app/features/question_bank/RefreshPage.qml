@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane
+
+// A page with the app bar and a scrolling column inside Readable (at most 760 wide), that can be
+// pulled down to refresh (F5 does the same from the keyboard). Tab pages and pushed pages use it.
+Page {
+    id: page
+
+    property real maxWidth: 760
+    property real margin: 16
+    // Pull-to-refresh: off unless the page handles `refreshRequested`.
+    property bool canRefresh: false
+    property bool refreshing: false
+    property alias showBack: bar.showBack
+    property alias barActions: bar.actions
+    property alias flickable: scroll
+    default property alias content: column.data
+    // Extra room under the column (for a floating button).
+    property real bottomSpace: 0
+    // Items above the scrolling column, laid out against the page (a floating button).
+    property alias floating: floatLayer.data
+
+    signal refreshRequested()
+
+    background: Rectangle { color: Brand.cream }
+
+    header: AppBar {
+        id: bar
+        title: page.title
+    }
+
+    Keys.onPressed: event => {
+        if (page.canRefresh && event.key === Qt.Key_F5) {
+            page.refreshRequested();
+            event.accepted = true;
+        }
+    }
+
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 2 * page.margin + page.bottomSpace
+        boundsBehavior: page.canRefresh ? Flickable.DragOverBounds : Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Readable {
+            x: page.margin
+            y: page.margin
+            width: scroll.width - 2 * page.margin
+            height: column.implicitHeight
+            maxWidth: page.maxWidth
+            ColumnLayout {
+                id: column
+                spacing: 0
+            }
+        }
+    }
+
+    PullToRefresh {
+        objectName: "pullToRefresh"
+        flickable: scroll
+        refreshing: page.refreshing
+        onRefresh: if (page.canRefresh) page.refreshRequested()
+    }
+
+    Item {
+        id: floatLayer
+        anchors.fill: parent
+        z: 2
+    }
+}

@@ -1,0 +1,32 @@
+#include "bank_page_controller.h"
+
+#include "browse_rules.h"
+#include "data/app_state.h"
+
+QString QuestionBankController::header() const { return browse::bankHeader(state()->analytics()); }
+
+QVariantList QuestionBankController::tiles() const {
+  QVariantList out;
+  const auto& analytics = state()->analytics();
+  for (const Category& c : state()->categories()) {
+    const auto stat = browse::categoryStat(analytics, c.id);
+    out << QVariantMap{{"id", c.id},
+                       {"name", c.name},
+                       {"fraction", browse::areaFraction(stat)},
+                       {"trailing", browse::areaTrailing(stat)}};
+  }
+  return out;
+}
+
+void QuestionBankController::refresh() { refreshNow(); }
+
+QCoro::Task<void> QuestionBankController::refreshNow() {
+  if (refreshing_) co_return;
+  QPointer<QuestionBankController> self(this);
+  refreshing_ = true;
+  emit changed();
+  co_await state()->refresh();  // never throws
+  if (!self) co_return;
+  refreshing_ = false;
+  emit changed();
+}
