@@ -161,6 +161,19 @@ int main(int argc, char** argv) {
           {"sort", 9 - s},
           {"subjects", QJsonArray::fromStringList(kTopics[t].subs[s].second)}};
   }
+  qbank.reply = [](const QJsonObject& request) {
+    QJsonArray found;
+    if (request.value("action").toString() == "search")
+      for (const char* id : {"q-0101", "q-0102"})
+        found << QJsonObject{
+            {"id", id},
+            {"subcategory_id", subId(5, 0)},
+            {"stem", "A 64-year-old man has sudden severe epigastric pain and a rigid abdomen."},
+            {"question", "Which investigation should be done first?"},
+            {"options", QJsonArray{"Erect chest radiograph", "Abdominal ultrasound",
+                                   "Upper endoscopy", "Serum amylase", "CT of the abdomen"}}};
+    return QJsonObject{{"questions", found}};
+  };
   port.handler = [&](const PortCall& c) -> QJsonValue {
     if (c.kind == "invoke") return qbank.handle(c.body);
     if (c.name == "categories") return categories;
@@ -226,6 +239,17 @@ int main(int argc, char** argv) {
       c->search();
       shot("search-too-short" + p);
       Toast::instance()->clear();
+      // A search that finds two questions: busy while it runs, then the set; the page keeps its
+      // query when the set closes.
+      c->setQuery("perforated ulcer");
+      port.delayMs = 1500;
+      c->search();
+      shot("search-busy" + p);
+      while (c->busy()) QTest::qWait(50);
+      port.delayMs = 0;
+      shot("search-practice" + p);
+      Router::instance()->back();
+      shot("search-kept" + p);
     }
     QQuickItem* rev = tab(3);
     shot("revision" + p);
