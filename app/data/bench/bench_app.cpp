@@ -1,32 +1,33 @@
-// bench-app: figures for the app's start-up and its question-service round trip, against the
-// local backend started in this process on loopback (a small fixture bank, a fresh user).
+// bench-app: the app's start-up against a minimal Qt Quick window, and its question-service round
+// trip, against the local backend started in this process on loopback (a small fixture bank, a
+// fresh signed-in, onboarded user).
 //
-//   start → first frame   process start until the window has drawn its first frame with the gate
-//   start → session open  process start until AppState has opened the service session and loaded
-//                         the user's data (what the gate's splash screen waits for)
-//   start → home shell    process start until the first frame showing the home shell of a
-//                         signed-in, onboarded user
-//   resident at home      the process's resident memory once the home shell is shown
-//   answer round trip     RemoteBank::answer as the practice page sees it: request sent → opened
-//                         reply parsed (min / median / max of N)
+// Start-up: three programs, each started afresh, alternating, --runs times each:
+//   minimal window   bench-app-minimal: one ApplicationWindow with a label, Material style
+//   sign-in page     bench-app-page: the app as its entry point starts it, no stored sign-in
+//   home shell       bench-app-page: the same with the user's stored sign-in
+// For each: process start → the first frame showing it, and the resident memory at that frame
+// (medians, with the spread), then each page's figures over the minimal window's.
 //
-// Prints figures only. Usage: bench-app [--answers N]
+// Round trip: RemoteBank::answer as the practice page sees it, request sent → opened reply
+// parsed (min / median / max of --answers).
+//
+// Prints figures only. Usage: bench-app [--runs N] [--answers N]
 #include <backend_client/backend_client.h>
-#include <unistd.h>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <map>
 
 #include "data/app_state.h"
 #include "data/backend_port.h"
@@ -35,30 +36,43 @@
 
 namespace {
 
-// Milliseconds since this process was started by the kernel (so library loading counts too).
-double sinceProcessStart() {
-  QFile stat(QStringLiteral("/proc/self/stat"));
-  if (!stat.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray text = stat.readAll();
-  // Field 22 (starttime, clock ticks since boot) comes after the ")" that closes the name.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  if (fields.size() < 20) return -1;
-  const double startTicks = fields[19].toDouble();
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-  return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+struct Figure {
+  QList<double> firstMs;  // the window's first frame
+  QList<double> frameMs;  // the first frame showing the page
+  QList<double> residentMb;
+};
+
+double median(QList<double> values) {
+  if (values.isEmpty()) return -1;
+  std::sort(values.begin(), values.end());
+  const qsizetype n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-double residentMb() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return -1;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  if (fields.size() < 2) return -1;
-  return fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+double lowest(const QList<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double highest(const QList<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
-void print(const char* name, double ms) { std::printf("%-26s %9.1f ms\n", name, ms); }
+// Runs one start-up program to its first frame; false (with a message) when it fails.
+bool measure(const QString& program, const QStringList& arguments, Figure& into) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.start(program, arguments);
+  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    process.kill();
+    std::fprintf(stderr, "bench-app: %s did not reach its first frame: %s\n",
+                 qPrintable(QDir(program).dirName()),
+                 process.readAllStandardError().right(2000).constData());
+    return false;
+  }
+  const QList<QByteArray> words = process.readAllStandardOutput().trimmed().split(' ');
+  if (words.size() != 6 || words[0] != "first" || words[2] != "shown" || words[4] != "resident")
+    return false;
+  into.firstMs << words[1].toDouble();
+  into.frameMs << words[3].toDouble();
+  into.residentMb << words[5].toDouble();
+  return true;
+}
 
 }  // namespace
 
@@ -67,20 +81,20 @@ int main(int argc, char** argv) {
   QLoggingCategory::setFilterRules(QStringLiteral("corvane.*.debug=false\nqt.*.debug=false"));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QCommandLineParser parser;
-  QCommandLineOption answersOption(QStringLiteral("answers"),
-                                   QStringLiteral("answer checks to time"), QStringLiteral("N"),
-                                   QStringLiteral("50"));
-  parser.addOption(answersOption);
+  const QCommandLineOption runsOption(QStringLiteral("runs"),
+                                      QStringLiteral("start-ups of each program"),
+                                      QStringLiteral("N"), QStringLiteral("5"));
+  const QCommandLineOption answersOption(QStringLiteral("answers"),
+                                         QStringLiteral("answer checks to time"),
+                                         QStringLiteral("N"), QStringLiteral("50"));
+  parser.addOptions({runsOption, answersOption});
   parser.addHelpOption();
   parser.process(app);
+  const int runs = std::max(1, parser.value(runsOption).toInt());
   const int answers = std::max(1, parser.value(answersOption).toInt());
 
-  // The backend and a signed-in user exist before "the program" starts its own work; their set-up
-  // is not part of the figures below, so the start-up figures subtract it.
-  QElapsedTimer setup;
-  setup.start();
+  // The backend and a signed-in, onboarded user.
   qbank_test::BankServer server;
-  const double setupMs = double(setup.nsecsElapsed()) / 1e6;
   {
     const auto r = server.srv.call(
         "POST", "/auth/v1/signup",
@@ -90,79 +104,57 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  QElapsedTimer setup2;
-  setup2.start();
-  backend::Client client(QUrl(QString::fromStdString(server.srv.baseUrl())),
-                         QString::fromStdString(server.srv.publishableKey()),
-                         std::make_unique<backend::MemorySessionStore>());
+  const QString baseUrl = QString::fromStdString(server.srv.baseUrl());
+  const QString key = QString::fromStdString(server.srv.publishableKey());
+  auto* store = new backend::MemorySessionStore();
+  backend::Client client(QUrl(baseUrl), key, std::unique_ptr<backend::SessionStore>(store));
   backend::ClientOptions options;
   options.now = [&server] { return server.srv.clock().nowMs() / 1000; };
   client.setOptions(options);
   syncWait(client.initialize());
   syncWait(client.signInWithPassword(QStringLiteral("bench@example.com"),
                                      QStringLiteral("correct horse battery")));
-  // An onboarded user: the gate goes from the splash screen straight to the home shell.
-  syncWait(client.update(
-      QStringLiteral("profiles"),
-      QJsonObject{{"display_name", "Bench User"}, {"onboarded_at", "2026-01-01T00:00:00Z"}},
-      backend::Query().eq(QStringLiteral("id"), client.userId())));
-  const double excludedMs = setupMs + double(setup2.nsecsElapsed()) / 1e6;
+  syncWait(client.update(QStringLiteral("profiles"),
+                         QJsonObject{{"display_name", "Bench User"},
+                                     {"onboarded_at", "2026-01-01T00:00:00Z"}},
+                         backend::Query().eq(QStringLiteral("id"), client.userId())));
 
-  // From here on: what the app's entry point does after its backend client is ready.
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  ClientPort port(client);
-  std::unique_ptr<AppState> state(AppState::initialize(port));
-  double firstFrame = -1;
-  double opened = -1;
-  double homeFrame = -1;
-  double homeResidentMb = -1;
-  QQuickWindow* shown = nullptr;
-  QObject::connect(state.get(), &AppState::changed, &app, [&] {
-    if (opened < 0 && state->opened()) opened = sinceProcessStart() - excludedMs;
-    if (state->hasError()) {
-      std::fprintf(stderr, "bench-app: opening the session failed: %s\n",
-                   qPrintable(state->errorText()));
-      QCoreApplication::exit(1);
-    }
-  });
+  // The home shell's program restores this sign-in as the app restores the stored one.
+  QTemporaryFile session;
+  if (!store->contents() || !session.open()) return 1;
+  session.write(*store->contents());
+  session.flush();
+  const qint64 clockOffset =
+      server.srv.clock().nowMs() / 1000 - QDateTime::currentSecsSinceEpoch();
 
-  QQmlApplicationEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-  QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
-                   [&](QObject* root, const QUrl&) {
-                     auto* window = qobject_cast<QQuickWindow*>(root);
-                     if (!window) {
-                       QCoreApplication::exit(1);
-                       return;
-                     }
-                     shown = window;
-                     QObject::connect(
-                         window, &QQuickWindow::frameSwapped, &app,
-                         [&, window] {
-                           if (firstFrame < 0) firstFrame = sinceProcessStart() - excludedMs;
-                           if (homeFrame < 0 && window->findChild<QQuickItem*>("dashboard")) {
-                             homeFrame = sinceProcessStart() - excludedMs;
-                             homeResidentMb = residentMb();
-                           }
-                         },
-                         Qt::QueuedConnection);
-                   });
-  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/shell/Main.qml")));
-  if (engine.rootObjects().isEmpty()) return 1;
+  const QString dir = QCoreApplication::applicationDirPath();
+  const QString minimal = dir + QStringLiteral("/bench-app-minimal");
+  const QString page = dir + QStringLiteral("/bench-app-page");
+  const QStringList pageArgs{QStringLiteral("--base-url"), baseUrl, QStringLiteral("--key"), key,
+                             QStringLiteral("--clock-offset"), QString::number(clockOffset)};
+  const QStringList signInArgs = pageArgs + QStringList{QStringLiteral("--until"),
+                                                        QStringLiteral("sign-in")};
+  const QStringList homeArgs =
+      pageArgs + QStringList{QStringLiteral("--until"), QStringLiteral("home"),
+                             QStringLiteral("--session"), session.fileName()};
 
-  QElapsedTimer wait;
-  wait.start();
-  while ((firstFrame < 0 || opened < 0 || homeFrame < 0) && wait.elapsed() < 30000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (shown && opened >= 0 && homeFrame < 0) shown->update();
-  }
-  if (firstFrame < 0 || opened < 0 || homeFrame < 0) {
-    std::fprintf(stderr, "bench-app: the gate did not reach the home shell within 30 s\n");
-    return 1;
+  Figure minimalFigure, signInFigure, homeFigure;
+  for (int i = 0; i < runs; ++i) {
+    if (!measure(minimal, {}, minimalFigure) || !measure(page, signInArgs, signInFigure) ||
+        !measure(page, homeArgs, homeFigure))
+      return 1;
   }
 
   // Answer checks, each timed around RemoteBank::answer alone.
-  RemoteBank& bank = *state->bank();
+  ClientPort port(client);
+  AppState state(port);
+  syncWait(state.openSession());
+  if (!state.opened()) {
+    std::fprintf(stderr, "bench-app: opening the session failed: %s\n",
+                 qPrintable(state.errorText()));
+    return 1;
+  }
+  RemoteBank& bank = *state.bank();
   const PracticeSet set = syncWait(bank.practice(PracticeFilter{}));
   if (set.questions.isEmpty()) return 1;
   QList<double> times;
@@ -176,14 +168,29 @@ int main(int argc, char** argv) {
   }
   std::sort(times.begin(), times.end());
 
-  print("start -> first frame", firstFrame);
-  print("start -> session open", opened);
-  print("start -> home shell", homeFrame);
-  std::printf("%-26s %9.1f MB\n", "resident at home shell", homeResidentMb);
-  print("answer round trip min", times.first());
-  print("answer round trip median", times[times.size() / 2]);
-  print("answer round trip max", times.last());
-  std::printf("(%d answer checks; %.1f ms of backend and sign-in set-up excluded)\n", answers,
-              excludedMs);
+  std::printf(
+      "process start -> first frame showing the page, resident memory then (median of %d runs, "
+      "alternating; min-max), and the window's first frame\n",
+      runs);
+  const auto row = [](const char* name, const Figure& f) {
+    std::printf("  %-16s %8.1f ms (%.0f-%.0f)  %7.1f MB (%.1f-%.1f)  first frame %.1f ms\n",
+                name, median(f.frameMs), lowest(f.frameMs), highest(f.frameMs),
+                median(f.residentMb), lowest(f.residentMb), highest(f.residentMb),
+                median(f.firstMs));
+  };
+  row("minimal window", minimalFigure);
+  row("sign-in page", signInFigure);
+  row("home shell", homeFigure);
+  const auto ratio = [&](const char* name, const Figure& f) {
+    std::printf("  %-16s %8.2f x time   %13.2f x memory\n", name,
+                median(f.frameMs) / median(minimalFigure.frameMs),
+                median(f.residentMb) / median(minimalFigure.residentMb));
+  };
+  std::printf("over the minimal window\n");
+  ratio("sign-in page", signInFigure);
+  ratio("home shell", homeFigure);
+  std::printf("answer round trip (%d checks)\n", answers);
+  std::printf("  min %.1f ms, median %.1f ms, max %.1f ms\n", times.first(),
+              times[times.size() / 2], times.last());
   return 0;
 }
