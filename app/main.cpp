@@ -12,7 +12,7 @@
 #include "build_settings.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
-#include "data/sync_wait.h"
+#include "shell/gate_controller.h"
 
 namespace {
 
@@ -26,6 +26,8 @@ struct Running {
   std::unique_ptr<ClientPort> port;
   std::unique_ptr<AppState> state;
 };
+
+QCoro::Task<void> readStoredSignIn(backend::Client* client) { co_await client->initialize(); }
 
 }  // namespace
 
@@ -43,17 +45,15 @@ bool corvane_app_main(engine::AppRunner& runner) {
   QGuiApplication::setApplicationVersion(QLatin1String(build_settings::kVersion));
   QQuickStyle::setStyle(QStringLiteral("Material"));
 
-  // The backend client restores the stored auth session before initialize() completes, so the
-  // gate's first build already sees it. A client that cannot start leaves the user signed out.
+  // The stored auth session is read from the credential store after the first frame, with the
+  // splash screen up: the gate runs the client's start then. A client that cannot start leaves
+  // the user signed out.
   auto running = std::make_shared<Running>();
   running->client = std::make_unique<backend::Client>(
       QUrl(QLatin1String(build_settings::kBaseUrl)), QLatin1String(build_settings::kPublishableKey),
       std::make_unique<backend::KeychainSessionStore>());
-  try {
-    syncWait(running->client->initialize());
-  } catch (const std::exception& e) {
-    qWarning("backend client could not be initialised: %s", e.what());
-  }
+  GateController::restoreAfterFirstFrame(
+      [c = running->client.get()] { return readStoredSignIn(c); });
   running->port = std::make_unique<ClientPort>(*running->client);
   running->state.reset(AppState::initialize(*running->port));
   // The engine destroys these after the window and its QML engine.

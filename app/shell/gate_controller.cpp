@@ -1,8 +1,22 @@
 #include "shell/gate_controller.h"
 
 #include <QTimer>
+#include <utility>
 
 #include "data/app_state.h"
+
+namespace {
+
+std::function<QCoro::Task<void>()>& pendingRestore() {
+  static std::function<QCoro::Task<void>()> restore;
+  return restore;
+}
+
+}  // namespace
+
+void GateController::restoreAfterFirstFrame(std::function<QCoro::Task<void>()> restore) {
+  pendingRestore() = std::move(restore);
+}
 
 // Built by QML: the first build waits for componentComplete, when `window` is known.
 GateController::GateController(QObject* parent)
@@ -45,7 +59,14 @@ QUrl GateController::screenUrl() const {
 void GateController::evaluate() {
   if (!state_ || !complete_) return;
   QString next;
-  if (!state_->signedIn()) {
+  if (restoring_ || pendingRestore()) {
+    next = QStringLiteral("splash");
+    if (!restoring_) {
+      restoring_ = true;
+      scheduleAfterFrame(
+          [this, restore = std::exchange(pendingRestore(), {})] { runRestore(restore); });
+    }
+  } else if (!state_->signedIn()) {
     next = QStringLiteral("signIn");
   } else if (state_->recovering()) {
     next = QStringLiteral("newPassword");
@@ -53,7 +74,7 @@ void GateController::evaluate() {
     if (!state_->opened() && !state_->hasError() && !scheduled_) {
       scheduled_ = true;
       emit scheduledChanged();
-      scheduleAfterFrame();
+      scheduleAfterFrame([this] { runOpenSession(); });
     }
     if (state_->hasError()) {
       next = QStringLiteral("error");
@@ -82,10 +103,10 @@ void GateController::evaluate() {
   }
 }
 
-void GateController::scheduleAfterFrame() {
+void GateController::scheduleAfterFrame(std::function<void()> start) {
   QPointer<GateController> self(this);
-  auto run = [self] {
-    if (self) self->runOpenSession();
+  auto run = [self, start] {
+    if (self) start();
   };
   if (window_) {
     // frameSwapped may come from the render thread: queue the call back to this thread.
@@ -106,6 +127,18 @@ QCoro::Task<void> GateController::runOpenSession() {
   emit scheduledChanged();
   // An attempt dropped because its sign-in ended publishes nothing: look again, so the user
   // signed in meanwhile gets a session of their own.
+  evaluate();
+}
+
+QCoro::Task<void> GateController::runRestore(std::function<QCoro::Task<void>()> restore) {
+  QPointer<GateController> self(this);
+  try {
+    co_await restore();
+  } catch (const std::exception& e) {
+    qWarning("the stored sign-in could not be read: %s", e.what());
+  }
+  if (!self) co_return;
+  restoring_ = false;
   evaluate();
 }
 

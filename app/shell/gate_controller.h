@@ -1,11 +1,12 @@
 #pragma once
 
 // The root router's logic. Each evaluation ("build") picks the top-level screen from the auth
-// session and AppState, in this order: no auth session → sign-in; password recovery → new
-// password; (not opened, no error, nothing scheduled → schedule one openSession to run after the
-// next frame has been drawn); not opened → splash; not onboarded → onboarding; opened → home;
-// an error → the start-up error page. It re-evaluates on every AppState notification. When the
-// top-level screen changes, every page opened above the old one closes.
+// session and AppState, in this order: the program's stored auth session not read yet → splash
+// (the read runs once, after the next frame has been drawn); no auth session → sign-in; password
+// recovery → new password; (not opened, no error, nothing scheduled → schedule one openSession to
+// run after the next frame has been drawn); not opened → splash; not onboarded → onboarding; opened
+// → home; an error → the start-up error page. It re-evaluates on every AppState notification. When
+// the top-level screen changes, every page opened above the old one closes.
 
 #include <qcoro/qcorotask.h>
 
@@ -15,6 +16,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <QtQmlIntegration>
+#include <functional>
 
 #include "shell/router.h"
 
@@ -52,6 +54,11 @@ class GateController : public QObject, public QQmlParserStatus {
   QQuickWindow* window() const { return window_; }
   void setWindow(QQuickWindow* window);
 
+  // The program's reading of the stored auth session (the OS credential store). The next gate
+  // built runs it after its first frame and shows the splash screen until it has finished, so
+  // the store never holds up the window. A failure is logged and leaves the user signed out.
+  static void restoreAfterFirstFrame(std::function<QCoro::Task<void>()> restore);
+
   // One build: evaluates the routing rules (and may schedule openSession).
   Q_INVOKABLE void evaluate();
   // The error page's buttons.
@@ -68,8 +75,9 @@ class GateController : public QObject, public QQmlParserStatus {
 
  private:
   void attach();
-  void scheduleAfterFrame();
+  void scheduleAfterFrame(std::function<void()> run);
   QCoro::Task<void> runOpenSession();
+  QCoro::Task<void> runRestore(std::function<QCoro::Task<void>()> restore);
 
   QPointer<AppState> state_;
   QPointer<Router> router_;
@@ -78,5 +86,6 @@ class GateController : public QObject, public QQmlParserStatus {
   Router::Destination destination_ = Router::SignIn;
   QString errorMessage_;  // as of the latest build: a new attempt clears AppState's at once
   bool scheduled_ = false;
+  bool restoring_ = false;
   bool complete_ = false;
 };

@@ -114,26 +114,26 @@ int main(int argc, char** argv) {
   syncWait(client.initialize());
   syncWait(client.signInWithPassword(QStringLiteral("bench@example.com"),
                                      QStringLiteral("correct horse battery")));
-  syncWait(client.update(QStringLiteral("profiles"),
-                         QJsonObject{{"display_name", "Bench User"},
-                                     {"onboarded_at", "2026-01-01T00:00:00Z"}},
-                         backend::Query().eq(QStringLiteral("id"), client.userId())));
+  syncWait(client.update(
+      QStringLiteral("profiles"),
+      QJsonObject{{"display_name", "Bench User"}, {"onboarded_at", "2026-01-01T00:00:00Z"}},
+      backend::Query().eq(QStringLiteral("id"), client.userId())));
 
   // The home shell's program restores this sign-in as the app restores the stored one.
   QTemporaryFile session;
   if (!store->contents() || !session.open()) return 1;
   session.write(*store->contents());
   session.flush();
-  const qint64 clockOffset =
-      server.srv.clock().nowMs() / 1000 - QDateTime::currentSecsSinceEpoch();
+  const qint64 clockOffset = server.srv.clock().nowMs() / 1000 - QDateTime::currentSecsSinceEpoch();
 
   const QString dir = QCoreApplication::applicationDirPath();
   const QString minimal = dir + QStringLiteral("/bench-app-minimal");
   const QString page = dir + QStringLiteral("/bench-app-page");
-  const QStringList pageArgs{QStringLiteral("--base-url"), baseUrl, QStringLiteral("--key"), key,
+  const QStringList pageArgs{QStringLiteral("--base-url"),     baseUrl,
+                             QStringLiteral("--key"),          key,
                              QStringLiteral("--clock-offset"), QString::number(clockOffset)};
-  const QStringList signInArgs = pageArgs + QStringList{QStringLiteral("--until"),
-                                                        QStringLiteral("sign-in")};
+  const QStringList signInArgs =
+      pageArgs + QStringList{QStringLiteral("--until"), QStringLiteral("sign-in")};
   const QStringList homeArgs =
       pageArgs + QStringList{QStringLiteral("--until"), QStringLiteral("home"),
                              QStringLiteral("--session"), session.fileName()};
@@ -173,10 +173,9 @@ int main(int argc, char** argv) {
       "alternating; min-max), and the window's first frame\n",
       runs);
   const auto row = [](const char* name, const Figure& f) {
-    std::printf("  %-16s %8.1f ms (%.0f-%.0f)  %7.1f MB (%.1f-%.1f)  first frame %.1f ms\n",
-                name, median(f.frameMs), lowest(f.frameMs), highest(f.frameMs),
-                median(f.residentMb), lowest(f.residentMb), highest(f.residentMb),
-                median(f.firstMs));
+    std::printf("  %-16s %8.1f ms (%.0f-%.0f)  %7.1f MB (%.1f-%.1f)  first frame %.1f ms\n", name,
+                median(f.frameMs), lowest(f.frameMs), highest(f.frameMs), median(f.residentMb),
+                lowest(f.residentMb), highest(f.residentMb), median(f.firstMs));
   };
   row("minimal window", minimalFigure);
   row("sign-in page", signInFigure);

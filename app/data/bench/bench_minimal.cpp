@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
   QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
                    [](QObject* root, const QUrl&) {
                      auto* window = qobject_cast<QQuickWindow*>(root);
-                     if (!window) QCoreApplication::exit(1);
-                     else bench::reportFirstFrame(window, [] { return true; });
+                     if (!window)
+                       QCoreApplication::exit(1);
+                     else
+                       bench::reportFirstFrame(window, [] { return true; });
                    });
   engine.loadData(QByteArrayLiteral(R"(
 import QtQuick

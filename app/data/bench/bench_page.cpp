@@ -20,7 +20,13 @@
 #include "bench_figures.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
-#include "data/sync_wait.h"
+#include "shell/gate_controller.h"
+
+namespace {
+
+QCoro::Task<void> readStoredSignIn(backend::Client* client) { co_await client->initialize(); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
@@ -59,11 +65,7 @@ int main(int argc, char** argv) {
   const qint64 offset = parser.value(clockOffset).toLongLong();
   options.now = [offset] { return QDateTime::currentSecsSinceEpoch() + offset; };
   client.setOptions(options);
-  try {
-    syncWait(client.initialize());
-  } catch (const std::exception& e) {
-    qWarning("backend client could not be initialised: %s", e.what());
-  }
+  GateController::restoreAfterFirstFrame([c = &client] { return readStoredSignIn(c); });
   ClientPort port(client);
   std::unique_ptr<AppState> state(AppState::initialize(port));
 

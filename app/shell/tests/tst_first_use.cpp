@@ -65,10 +65,18 @@ class TestFirstUse : public QObject {
     // The title ("": any, the tab's feature page or its stand-in) and an item the page shows.
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("content");
-    QTest::addRow("questions") << 1 << "tab1" << "" << "";
-    QTest::addRow("mock exams") << 2 << "tab2" << "" << "";
-    QTest::addRow("revision") << 3 << "tab3" << "" << "";
-    QTest::addRow("me") << 4 << "tabMe" << "Me" << "meHelp";
+    QTest::addRow("questions") << 1 << "tab1"
+                               << ""
+                               << "";
+    QTest::addRow("mock exams") << 2 << "tab2"
+                                << ""
+                                << "";
+    QTest::addRow("revision") << 3 << "tab3"
+                              << ""
+                              << "";
+    QTest::addRow("me") << 4 << "tabMe"
+                        << "Me"
+                        << "meHelp";
   }
   void tabsAreBuiltWhenFirstShown() {
     QFETCH(int, tab);

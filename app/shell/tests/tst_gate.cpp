@@ -40,6 +40,14 @@ struct Fixture {
   }
 };
 
+// The program's reading of the stored sign-in, as the gate is handed it.
+QCoro::Task<void> readStore(ScriptedPort* port, QString store, int* reads) {
+  ++*reads;
+  co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+  if (store == QLatin1String("broken")) throw backend::ConnectionError(QStringLiteral("no store"));
+  if (store == QLatin1String("session")) port->signIn();
+}
+
 }  // namespace
 
 class TestGate : public QObject {
@@ -63,6 +71,36 @@ class TestGate : public QObject {
     QVERIFY(f.port.calls.isEmpty());  // openSession waits for the frame to be drawn
     QTRY_COMPARE(gate.route(), QString("home"));
     QVERIFY(!gate.scheduled());
+  }
+
+  // The stored sign-in is read once, after the first build has shown the splash screen.
+  void storedSignInIsReadAfterTheFirstBuild_data() {
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("route");
+    QTest::addRow("a stored sign-in") << "session"
+                                      << "home";
+    QTest::addRow("none stored") << "none"
+                                 << "signIn";
+    QTest::addRow("store unreadable") << "broken"
+                                      << "signIn";
+  }
+  void storedSignInIsReadAfterTheFirstBuild() {
+    QFETCH(QString, store);
+    QFETCH(QString, route);
+    Fixture f(false);
+    int reads = 0;
+    GateController::restoreAfterFirstFrame(
+        [&f, store, &reads] { return readStore(&f.port, store, &reads); });
+    GateController gate(&f.state);
+    QCOMPARE(gate.route(), QString("splash"));
+    QCOMPARE(reads, 0);  // not during the build
+    for (int i = 0; i < 3; ++i) gate.evaluate();
+    QTRY_COMPARE(gate.route(), route);
+    QCOMPARE(reads, 1);
+    // Read once per program: a later gate goes straight to its screen.
+    GateController later(&f.state);
+    QCOMPARE(later.route(), route);
+    QCOMPARE(reads, 1);
   }
 
   void notOnboardedGoesToOnboarding() {
