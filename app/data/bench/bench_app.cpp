@@ -20,11 +20,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -57,11 +59,18 @@ bool measure(const QString& program, const QStringList& arguments, Figure& into)
   QProcess process;
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.start(program, arguments);
-  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+  // Waits in an event loop: the backend in this process may need this thread while it serves.
+  QEventLoop loop;
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+  loop.exec();
+  if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit ||
       process.exitCode() != 0) {
     process.kill();
-    std::fprintf(stderr, "bench-app: %s did not reach its first frame: %s\n",
-                 qPrintable(QDir(program).dirName()),
+    process.waitForFinished(5000);
+    std::fprintf(stderr, "bench-app: %s %s did not reach its first frame: %s\n",
+                 qPrintable(arguments.join(u' ')), qPrintable(QDir(program).dirName()),
                  process.readAllStandardError().right(2000).constData());
     return false;
   }
@@ -136,7 +145,7 @@ int main(int argc, char** argv) {
       pageArgs + QStringList{QStringLiteral("--until"), QStringLiteral("sign-in")};
   const QStringList homeArgs =
       pageArgs + QStringList{QStringLiteral("--until"), QStringLiteral("home"),
-                             QStringLiteral("--session"), session.fileName()};
+                             QStringLiteral("--stored-sign-in"), session.fileName()};
 
   Figure minimalFigure, signInFigure, homeFigure;
   for (int i = 0; i < runs; ++i) {

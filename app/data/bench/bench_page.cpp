@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
                                    QStringLiteral("URL"));
   const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("publishable key"),
                                QStringLiteral("KEY"));
-  const QCommandLineOption session(QStringLiteral("session"),
+  // Not "--session": QGuiApplication takes that one for the desktop's session management.
+  const QCommandLineOption session(QStringLiteral("stored-sign-in"),
                                    QStringLiteral("file holding the stored auth session"),
                                    QStringLiteral("FILE"));
   const QCommandLineOption clockOffset(QStringLiteral("clock-offset"),
