@@ -135,6 +135,18 @@ class TestBankKeyboard : public QObject {
     ctl->setOpener([&](const PracticeFilter& fl, const QString& t) {
       opened << PracticeStart{fl, t};
     });
+    // Nothing chosen is a choice too: the button starts a set from every topic, and the line
+    // above the topics says so.
+    auto* start = page->findChild<QQuickItem*>("startButton");
+    QVERIFY(start && start->isEnabled());
+    QCOMPARE(page->findChild<QQuickItem*>("chosenLine")->property("text").toString(),
+             "None chosen: questions come from every topic.");
+    tabTo("startButton");
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0].title, "Custom practice");
+    QVERIFY(!opened[0].filter.categories && !opened[0].filter.subcategories);
+    opened.clear();
     tabTo("length_50");
     QTest::keyClick(window, Qt::Key_Space);
     QCOMPARE(ctl->length(), 50);
