@@ -33,6 +33,17 @@ int countRows(Server& server, const QString& sql, const std::string& userId) {
   return q.next() ? q.value(0).toInt() : -1;
 }
 
+// More questions in the bank beside the fixture's q1…q6.
+void addQuestions(Server& server, const std::vector<std::string>& ids) {
+  server.db().write([&] {
+    for (const auto& id : ids)
+      server.db().exec(
+          "INSERT INTO questions (id, category_id, subcategory_id, stem, question, options, answer)"
+          " VALUES (?, 'cat-a', 'sub-a1', 'Stem.', 'Which?', '[\"A\",\"B\",\"C\",\"D\",\"E\"]', 0)",
+          {qv(id)});
+  });
+}
+
 #define EXPECT_STATUS(result, expected)                              \
   do {                                                               \
     const auto& _r = (result);                                       \
@@ -175,6 +186,9 @@ class TestBackendServer : public QObject {
   void forwardedAddressOnlyFromTrustedProxies();
   void smtpRequiresTls_data();
   void smtpRequiresTls();
+  void writesNameQuestionsOfTheBank_data();
+  void writesNameQuestionsOfTheBank();
+  void noteAndReportQuotas();
   void signUpWithoutConfirmation();
   void logoutScopes();
   void goalsUpsertKeepsAndClearsExamDate();
@@ -1141,6 +1155,96 @@ void TestBackendServer::smtpRequiresTls() {
   QCOMPARE(smtp.messages().size(), allowPlain ? 1u : 0u);
 }
 
+void TestBackendServer::writesNameQuestionsOfTheBank_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<int>("knownStatus");
+  QTest::addRow("bookmark") << "/rest/v1/bookmarks?on_conflict=user_id,question_id"
+                            << QByteArray(R"({"question_id":"%1"})") << 201;
+  QTest::addRow("note") << "/rest/v1/notes?on_conflict=user_id,question_id"
+                        << QByteArray(R"({"question_id":"%1","body":"remember"})") << 201;
+  QTest::addRow("flag") << "/rest/v1/rpc/flag_question"
+                        << QByteArray(R"({"p_question":"%1","p_on":true})") << 204;
+}
+
+void TestBackendServer::writesNameQuestionsOfTheBank() {
+  QFETCH(QString, path);
+  QFETCH(QByteArray, body);
+  QFETCH(int, knownStatus);
+  TestServer srv;
+  const TestSession s = srv.signUpAndConfirm("bank@example.com", kPassword);
+  const httplib::Headers merge{{"Prefer", "resolution=merge-duplicates"}};
+  auto write = [&](const char* question) {
+    return srv.call("POST", path.toStdString(),
+                    json::parse(QString::fromUtf8(body).arg(QLatin1String(question)).toStdString()),
+                    s.accessToken, merge);
+  };
+  HttpResult r = write("no-such-question");
+  EXPECT_STATUS(r, 409);
+  QCOMPARE(errorCode(r), std::string("23503"));
+  for (const char* table : {"bookmarks", "notes", "revision_schedule"})
+    QCOMPARE(
+        countRows(srv.server(),
+                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE user_id = ?").arg(table), s.userId),
+        0);
+  EXPECT_STATUS(write("q2"), knownStatus);
+  // A question withdrawn from the bank takes no new rows either.
+  srv.server().db().exec("DELETE FROM questions WHERE id = 'q3'");
+  EXPECT_STATUS(write("q3"), 409);
+}
+
+void TestBackendServer::noteAndReportQuotas() {
+  TestServer srv({.tweak = [](Settings& s) {
+    s.raw["notes_per_user"] = "2";
+    s.raw["note_max_chars"] = "10";
+    s.raw["reports_per_day"] = "2";
+  }});
+  const TestSession s = srv.signUpAndConfirm("quota@example.com", kPassword);
+  const TestSession other = srv.signUpAndConfirm("other@example.com", kPassword);
+  const httplib::Headers merge{{"Prefer", "resolution=merge-duplicates"}};
+  auto note = [&](const TestSession& who, const std::string& q, const std::string& body) {
+    return srv.call("POST", "/rest/v1/notes?on_conflict=user_id,question_id",
+                    json{{"user_id", who.userId}, {"question_id", q}, {"body", body}},
+                    who.accessToken, merge);
+  };
+  // Length, counted in characters, not bytes.
+  HttpResult r = note(s, "q1", "eleven char");
+  EXPECT_STATUS(r, 400);
+  QCOMPARE(errorCode(r), std::string("22001"));
+  EXPECT_STATUS(note(s, "q1", "d\u00e9j\u00e0 vu !!"), 201);
+  EXPECT_STATUS(note(s, "q2", "two"), 201);
+  // Number of notes per user; replacing one is not a new note.
+  r = note(s, "q3", "three");
+  EXPECT_STATUS(r, 400);
+  QCOMPARE(errorCode(r), std::string("P0001"));
+  EXPECT_STATUS(note(s, "q2", "replaced"), 200);
+  QCOMPARE(countRows(srv.server(), "SELECT COUNT(*) FROM notes WHERE user_id = ?", s.userId), 2);
+  EXPECT_STATUS(note(other, "q3", "mine"), 201);  // one user's quota is not another's
+  EXPECT_STATUS(srv.call("DELETE", "/rest/v1/notes?question_id=eq.q1", std::nullopt, s.accessToken),
+                204);
+  EXPECT_STATUS(note(s, "q3", "three"), 201);
+
+  // Reports: so many per 24 hours, also when sent in one array.
+  auto report = [&](const TestSession& who, int rows) {
+    json body = json::array();
+    for (int i = 0; i < rows; ++i)
+      body.push_back({{"question_id", "q1"}, {"reason", "typo"}, {"detail", ""}});
+    return srv.call("POST", "/rest/v1/question_reports", body, who.accessToken);
+  };
+  EXPECT_STATUS(report(s, 1), 201);
+  r = report(s, 2);
+  EXPECT_STATUS(r, 400);
+  QCOMPARE(errorCode(r), std::string("P0001"));
+  EXPECT_STATUS(report(s, 1), 201);
+  EXPECT_STATUS(report(s, 1), 400);
+  EXPECT_STATUS(report(other, 2), 201);
+  QCOMPARE(
+      countRows(srv.server(), "SELECT COUNT(*) FROM question_reports WHERE user_id = ?", s.userId),
+      2);
+  srv.clock().advanceS(24 * 3600 + 1);
+  EXPECT_STATUS(report(srv.signIn("quota@example.com", kPassword), 1), 201);
+}
+
 void TestBackendServer::signUpWithoutConfirmation() {
   TestServer srv({.confirmEmail = false});
   HttpResult r = srv.call("POST", "/auth/v1/signup",
@@ -1222,6 +1326,11 @@ void TestBackendServer::concurrentUpsertsStayOneRow() {
   TestServer srv;
   const TestSession s = srv.signUpAndConfirm("busy@example.com", kPassword);
   const httplib::Headers merge = {{"Prefer", "resolution=merge-duplicates"}};
+  std::vector<std::string> ids{"shared"};
+  for (int t = 0; t < 6; ++t)
+    for (int i = 0; i < 15; ++i)
+      ids.push_back("own-" + std::to_string(t) + "-" + std::to_string(i));
+  addQuestions(srv.server(), ids);
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 6; ++t) {

@@ -388,7 +388,8 @@ class TestQbankAnalytics : public QObject {
     const json r = a["revision"];
     QCOMPARE(r["in_schedule"].get<int>(), 6);  // a1-1, a2-1, b1-2, b1-3, a1-4 and the flagged a1-3
     QCOMPARE(r["due_now"].get<int>(), 6);
-    QCOMPARE(r["overdue"].get<int>(), 4);  // due before today: a1-1, a2-1, b1-2, b1-3
+    // Due before today: a1-1, a2-1, b1-2, b1-3, and a1-4 (right on day 1 after a miss: day 3).
+    QCOMPARE(r["overdue"].get<int>(), 5);
     QCOMPARE(r["flagged"].get<int>(), 1);
     QCOMPARE(r["repeatedly_wrong"].get<int>(), 2);  // a2-1, b1-2
     QCOMPARE(r["done_today"].get<int>(), 0);

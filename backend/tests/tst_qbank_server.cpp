@@ -337,7 +337,7 @@ class TestQbankServer : public QObject {
   }
 
   void scheduleIntervals() {
-    // wrong -> next day; right -> 3 days; right -> 8 days; wrong -> next day again.
+    // wrong -> next day; right -> 2 days; right -> 6 days; wrong -> next day again.
     BankServer b;
     User u = newUser(b.srv, "a@example.com");
     auto dueNow = [&] { return u.practiceIds({{"filter", "review"}}).count("a1-1") == 1; };
@@ -352,23 +352,73 @@ class TestQbankServer : public QObject {
     QVERIFY(!dueNow());
     moveTo(1, 0);
     QVERIFY(dueNow());
-    u.answer("a1-1", 1);  // day 1: due day 4
-    moveTo(3, 23);
+    u.answer("a1-1", 1);  // day 1: due day 3
+    moveTo(2, 23);
     QVERIFY(!dueNow());
-    moveTo(4, 0);
+    moveTo(3, 0);
     QVERIFY(dueNow());
-    u.answer("a1-1", 1);  // day 4: due day 12
-    moveTo(11, 23);
+    u.answer("a1-1", 1);  // day 3: due day 9
+    moveTo(8, 23);
     QVERIFY(!dueNow());
-    moveTo(12, 0);
+    moveTo(9, 0);
     QVERIFY(dueNow());
     u.answer("a1-1", 0);  // a miss: back to the next day
-    moveTo(13, 0);
+    moveTo(10, 0);
     QVERIFY(dueNow());
     // A question answered right the first time is not put into the schedule.
     u.answer("a1-2", 1);
     moveTo(40, 0);
     QVERIFY(!u.practiceIds({{"filter", "review"}}).count("a1-2"));
+  }
+
+  // A miss practised again minutes later is still due the next day: an answer before the due
+  // day is no review of its own, and only answers to due questions count as revised.
+  void earlyAnswersDoNotPushTheScheduleOut() {
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    auto revision = [&] { return u.analytics()["revision"]; };
+    u.answer("a1-1", 0);  // day 0, 10:00
+    b.srv.clock().advanceS(5 * 60);
+    u.answer("a1-1", 1);
+    b.srv.clock().advanceS(5 * 60);
+    u.answer("a1-1", 1);
+    json rev = revision();
+    QCOMPARE(rev["in_schedule"].get<int>(), 1);
+    QCOMPARE(rev["due_now"].get<int>(), 0);
+    QCOMPARE(rev["done_today"].get<int>(), 0);
+    b.srv.clock().set(day0() + 14 * kHour);  // day 1, 00:00 in London
+    u.renew();
+    QCOMPARE(revision()["due_now"].get<int>(), 1);
+    QVERIFY(u.practiceIds({{"filter", "review"}}).count("a1-1"));
+    u.answer("a1-1", 1);
+    rev = revision();
+    QCOMPARE(rev["due_now"].get<int>(), 0);
+    QCOMPARE(rev["done_today"].get<int>(), 1);
+  }
+
+  // With an exam date ahead, no question is put after it.
+  void examDateCapsTheSchedule() {
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    auto r = b.srv.call(
+        "POST", "/rest/v1/user_goals?on_conflict=user_id",
+        json{{"user_id", u.s.userId}, {"daily_questions", 30}, {"exam_date", "2026-12-03"}},
+        u.s.accessToken, {{"Prefer", "resolution=merge-duplicates"}});
+    QVERIFY2(r.status / 100 == 2, r.body.c_str());
+    auto moveTo = [&](int day, int hour) {
+      b.srv.clock().set(
+          QDateTime(QDate(2026, 12, 1).addDays(day), QTime(hour, 0), Qt::UTC).toMSecsSinceEpoch());
+      u.renew();
+    };
+    auto dueNow = [&] { return u.practiceIds({{"filter", "review"}}).count("a1-1") == 1; };
+    u.answer("a1-1", 0);  // day 0: due day 1
+    moveTo(1, 10);
+    QVERIFY(dueNow());
+    u.answer("a1-1", 1);  // day 1: the model's gap would end after the exam day
+    moveTo(1, 23);
+    QVERIFY(!dueNow());
+    moveTo(2, 0);  // the exam day
+    QVERIFY(dueNow());
   }
 
   // ---- answers ------------------------------------------------------------------------
@@ -404,6 +454,33 @@ class TestQbankServer : public QObject {
     const json t = u.analytics()["totals"];
     QCOMPARE(t["attempts"].get<int>(), 2);
     QCOMPARE(t["avg_response_ms"].get<int>(), 1800000);  // (3 600 000 + 0) / 2
+  }
+
+  void hugeTimesAreClampedBeforeConversion_data() {
+    QTest::addColumn<double>("ms");
+    QTest::addColumn<qlonglong>("stored");
+    QTest::addRow("beyond any integer") << 1e300 << qlonglong(3600000);
+    QTest::addRow("just beyond 64 bits") << 1e19 << qlonglong(3600000);
+    QTest::addRow("below any integer") << -1e300 << qlonglong(0);
+    QTest::addRow("fraction") << 1234.9 << qlonglong(1234);
+  }
+
+  void hugeTimesAreClampedBeforeConversion() {
+    QFETCH(double, ms);
+    QFETCH(qlonglong, stored);
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    const json set =
+        u.call({{"action", "practice"}, {"filter", "all"}, {"limit", 1}, {"talmere", false}});
+    const json r = u.call({{"action", "answer"},
+                           {"question", set["questions"][0]["id"]},
+                           {"chosen", 1},
+                           {"session", set["session"]},
+                           {"ms", ms}});
+    QVERIFY(r["correct"].get<bool>());
+    QSqlQuery q = b.srv.server().db().exec("SELECT ms FROM qb_answers");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), stored);
   }
 
   // ---- mock papers --------------------------------------------------------------------

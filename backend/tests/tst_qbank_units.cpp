@@ -31,6 +31,8 @@ std::string unhex(const char* h) {
   return out;
 }
 
+constexpr int kNoExam = -1000;
+
 std::int64_t utcMs(const char* iso) {
   return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch();
 }
@@ -132,51 +134,128 @@ class TestQbankUnits : public QObject {
   }
 
   // ---- spacing rule -------------------------------------------------------------------
-  void intervals_data() {
-    QTest::addColumn<QString>("answers");  // R right, W wrong
-    QTest::addColumn<QList<int>>("days");
-    QTest::addRow("wrong comes back next day") << "W" << QList<int>{1};
-    QTest::addRow("wrong twice stays at one day") << "WW" << QList<int>{1, 1};
-    QTest::addRow("right after wrong waits three days, then longer")
-        << "WRRR" << QList<int>{1, 3, 8, 20};
-    QTest::addRow("a miss resets the gap") << "RRRW" << QList<int>{3, 8, 20, 1};
-    QTest::addRow("growth slows after misses") << "WWWRR" << QList<int>{1, 1, 1, 3, 6};
+  void fsrsFormulas() {
+    using namespace fsrs;
+    const ScheduleRule rule;
+    // First review: the default parameters as they stand.
+    QCOMPARE(initialStability(rule, Grade::Again), 0.212);
+    QCOMPARE(initialStability(rule, Grade::Good), 2.3065);
+    QCOMPARE(initialDifficulty(rule, Grade::Again), 6.4133);
+    QVERIFY(qAbs(initialDifficulty(rule, Grade::Good) - 2.1181) < 1e-4);
+    // Stability is the time until recall falls to 90 %.
+    QVERIFY(qAbs(retrievability(rule, 10, 10) - 0.9) < 1e-12);
+    QCOMPARE(retrievability(rule, 0, 3), 1.0);
+    QVERIFY(retrievability(rule, 20, 10) < retrievability(rule, 5, 10));
+    QVERIFY(qAbs(interval(rule, 10) - 10) < 1e-9);
+    ScheduleRule lenient = rule;
+    lenient.desiredRetention = 0.8;
+    QVERIFY(qAbs(interval(lenient, 10) - 33.1596) < 1e-3);
+    ScheduleRule strict = rule;
+    strict.desiredRetention = 0.95;
+    QVERIFY(qAbs(interval(strict, 10) - 4.0256) < 1e-3);
+    // A miss makes a question harder and its memory weaker; a right answer the opposite.
+    QVERIFY(qAbs(nextDifficulty(rule, 5, Grade::Again) - 8.3418) < 1e-3);
+    QVERIFY(qAbs(nextDifficulty(rule, 5, Grade::Good) - 4.9902) < 1e-3);
+    QVERIFY(qAbs(nextStability(rule, 10, 5, 0.9, 10, Grade::Good) - 32.0267) < 1e-3);
+    QVERIFY(qAbs(nextStability(rule, 10, 5, 0.9, 10, Grade::Again) - 1.3920) < 1e-3);
   }
-  void intervals() {
+
+  // A question's history replayed: each answer (R right, W wrong) at its minute after
+  // 2026-06-01 11:00 in London, and the day (counted from that one) on which each answer makes
+  // it due. Answers "on the due day" are given at 09:00 that day.
+  void schedule_data() {
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QList<int>>("minutes");
+    QTest::addColumn<int>("examDay");  // kNoExam: none
+    QTest::addColumn<QList<int>>("dueDays");
+    auto on = [](int day) { return day == 0 ? 0 : day * 1440 - 120; };  // 09:00 on that day
+    // First review.
+    QTest::addRow("first answer wrong: next day")
+        << "W" << QList<int>{0} << kNoExam << QList<int>{1};
+    QTest::addRow("first answer right: two days")
+        << "R" << QList<int>{0} << kNoExam << QList<int>{2};
+    QTest::addRow("right on each due day: growing gaps")
+        << "RRRR" << QList<int>{0, on(2), on(13), on(59)} << kNoExam << QList<int>{2, 13, 59, 222};
+    QTest::addRow("right after a miss: growing gaps")
+        << "WRRR" << QList<int>{0, on(1), on(3), on(9)} << kNoExam << QList<int>{1, 3, 9, 26};
+    // Lapses.
+    QTest::addRow("a miss: back the next day")
+        << "RRRW" << QList<int>{0, on(2), on(13), on(59)} << kNoExam << QList<int>{2, 13, 59, 60};
+    QTest::addRow("after a lapse the gap starts small")
+        << "RRRWR" << QList<int>{0, on(2), on(13), on(59), on(60)} << kNoExam
+        << QList<int>{2, 13, 59, 60, 65};
+    QTest::addRow("misses in a row slow the growth")
+        << "WWWRR" << QList<int>{0, on(1), on(2), on(3), on(5)} << kNoExam
+        << QList<int>{1, 2, 3, 5, 8};
+    // Early reviews.
+    QTest::addRow("practised again minutes after a miss")
+        << "WRR" << QList<int>{0, 5, 10} << kNoExam << QList<int>{1, 1, 1};
+    QTest::addRow("early right answer never brings it back sooner")
+        << "RRR" << QList<int>{0, on(2), on(3)} << kNoExam << QList<int>{2, 13, 18};
+    QTest::addRow("early wrong answer: next day")
+        << "RRW" << QList<int>{0, on(2), on(3)} << kNoExam << QList<int>{2, 13, 4};
+    // Late reviews: the time actually elapsed counts.
+    QTest::addRow("late right answer: a longer gap than on time")
+        << "RRR" << QList<int>{0, on(2), on(33)} << kNoExam << QList<int>{2, 13, 111};
+    QTest::addRow("late wrong answer: next day")
+        << "RRW" << QList<int>{0, on(2), on(33)} << kNoExam << QList<int>{2, 13, 34};
+    // The exam date.
+    QTest::addRow("exam ahead cuts the gap") << "R" << QList<int>{0} << 1 << QList<int>{1};
+    QTest::addRow("exam after the gap changes nothing")
+        << "R" << QList<int>{0} << 5 << QList<int>{2};
+    QTest::addRow("on the exam day itself no cap") << "R" << QList<int>{0} << 0 << QList<int>{2};
+    QTest::addRow("exam past: no cap") << "R" << QList<int>{0} << -1 << QList<int>{2};
+    QTest::addRow("wrong the day before the exam: due on it")
+        << "W" << QList<int>{0} << 1 << QList<int>{1};
+    QTest::addRow("long gap ends on the exam day")
+        << "RRR" << QList<int>{0, on(2), on(13)} << 23 << QList<int>{2, 13, 23};
+  }
+
+  void schedule() {
     QFETCH(QString, answers);
-    QFETCH(QList<int>, days);
+    QFETCH(QList<int>, minutes);
+    QFETCH(int, examDay);
+    QFETCH(QList<int>, dueDays);
     const ScheduleRule rule;
     const QTimeZone london = zoneNamed("Europe/London");
+    const std::int64_t start = utcMs("2026-06-01T10:00:00Z");
+    const QDate day0 = localDate(start, london);
+    const std::optional<QDate> exam =
+        examDay == kNoExam ? std::nullopt : std::optional<QDate>(day0.addDays(examDay));
     SchedState st;
-    std::int64_t now = utcMs("2026-06-01T10:00:00Z");
     QList<int> got;
-    for (QChar c : answers) {
-      const SchedStep step = nextStep(rule, st, c == QLatin1Char('R'), now, london);
-      got << step.state.intervalDays;
+    for (int i = 0; i < answers.size(); ++i) {
+      const std::int64_t now = start + std::int64_t(minutes[i]) * 60000;
+      const SchedStep step = nextStep(rule, st, answers[i] == QLatin1Char('R'), now, london, exam);
       const QDate due = localDate(step.dueMs, london);
-      QCOMPARE(due, localDate(now, london).addDays(step.state.intervalDays));
       QCOMPARE(step.dueMs, startOfDayMs(due, london));
+      QCOMPARE(step.state.intervalDays, int(localDate(now, london).daysTo(due)));
+      QCOMPARE(step.state.lastReviewMs, now);
+      got << int(day0.daysTo(due));
       st = step.state;
-      now = step.dueMs + 9 * 3600 * 1000;  // answered on the morning it falls due
     }
-    QCOMPARE(got, days);
+    QCOMPARE(got, dueDays);
   }
 
   void intervalsAreCapped() {
     const ScheduleRule rule;
+    const QTimeZone utc = QTimeZone::utc();
     SchedState st;
-    for (int i = 0; i < 30; ++i)
-      st = nextStep(rule, st, true, utcMs("2026-06-01T10:00:00Z"), QTimeZone::utc()).state;
+    std::int64_t now = utcMs("2026-06-01T10:00:00Z");
+    for (int i = 0; i < 8; ++i) {
+      st = nextStep(rule, st, true, now, utc).state;
+      now = st.dueMs + 9 * 3600 * 1000;
+    }
     QCOMPARE(st.intervalDays, rule.maxDays);
   }
 
   void dueAtLocalMidnightAcrossClockChange() {
     // Answered in the evening before the spring clock change in London: the wrong answer is
-    // due at midnight GMT, the right one three days on at midnight BST (23:00 UTC).
+    // due at midnight GMT, the right one two days on at midnight BST (23:00 UTC).
     const QTimeZone london = zoneNamed("Europe/London");
     const std::int64_t evening = utcMs("2026-03-28T21:00:00Z");
     QCOMPARE(nextStep({}, {}, false, evening, london).dueMs, utcMs("2026-03-29T00:00:00Z"));
-    QCOMPARE(nextStep({}, {}, true, evening, london).dueMs, utcMs("2026-03-30T23:00:00Z"));
+    QCOMPARE(nextStep({}, {}, true, evening, london).dueMs, utcMs("2026-03-29T23:00:00Z"));
     // 23:30 UTC in summer is already the next day in London.
     QCOMPARE(localDate(utcMs("2026-06-01T23:30:00Z"), london), QDate(2026, 6, 2));
   }

@@ -91,6 +91,10 @@ struct TableSpec {
   std::vector<std::vector<std::string>> conflictKeys;
   // Set to the current time on every insert or update that does not name it (e.g. "updated_at").
   std::string touchColumn;
+  // Runs inside the insert's transaction before each row is written, with the row as sent; a
+  // reply refuses the whole request (a question that is not in the bank, a quota used up).
+  std::function<std::optional<Reply>(Server&, const std::string& userId, const nlohmann::json& row)>
+      checkInsert;
 
   const ColumnSpec* column(const std::string& name) const;
 };

@@ -14,6 +14,9 @@ std::vector<SettingKey> qbankSettingKeys() {
       {"qbank_daily_limit", "questions served per user per day (default 1500)"},
       {"qbank_max_set", "largest practice set served at once (default 100)"},
       {"qbank_mock_formats", "mock paper formats as a JSON array, replacing the bank's own"},
+      {"qbank_desired_retention",
+       "predicted chance of recall at which a revised question falls due, 0.7 to 0.97 (default "
+       "0.9)"},
   };
 }
 
@@ -28,6 +31,19 @@ QbankConfig QbankConfig::from(const Settings& s, const std::string& publicUrl) {
   c.publicUrl = publicUrl;
   while (!c.publicUrl.empty() && c.publicUrl.back() == '/') c.publicUrl.pop_back();
   c.zone = zoneNamed(s.timeZone);
+  const std::string retention = s.get("qbank_desired_retention");
+  if (!retention.empty()) {
+    std::size_t used = 0;
+    double r = 0;
+    try {
+      r = std::stod(retention, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != retention.size() || !(r >= 0.7 && r <= 0.97))
+      throw SettingsError("qbank_desired_retention must be a number from 0.7 to 0.97");
+    c.rule.desiredRetention = r;
+  }
   const std::string formats = s.get("qbank_mock_formats");
   if (!formats.empty()) {
     auto j = nlohmann::json::parse(formats, nullptr, false);

@@ -82,7 +82,7 @@ json answer(Ctx& c, const json& body) {
   }
   if (body.contains("ms") && !body["ms"].is_null()) {
     if (!body["ms"].is_number()) throw badRequest();
-    in.ms = std::clamp<std::int64_t>(std::int64_t(body["ms"].get<double>()), 0, kMaxAnswerMs);
+    in.ms = clampAnswerMs(body["ms"].get<double>());
   }
   if (body.contains("session") && !body["session"].is_null()) {
     if (!body["session"].is_string()) throw badRequest();

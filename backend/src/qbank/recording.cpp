@@ -7,6 +7,18 @@
 
 namespace corvane::backend::qbank {
 
+namespace {
+
+// The user's exam day, if they gave one: no review is put after it.
+std::optional<QDate> examDate(Db& db, const QString& userId) {
+  QSqlQuery g = db.exec("SELECT exam_date FROM user_goals WHERE user_id = ?", {userId});
+  if (!g.next() || g.value(0).isNull()) return std::nullopt;
+  const QDate d = QDate::fromString(g.value(0).toString().left(10), Qt::ISODate);
+  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+}  // namespace
+
 void recordAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs, const QTimeZone& zone,
                   const ScheduleRule& rule) {
   const int correct = a.correct ? 1 : 0;
@@ -15,20 +27,23 @@ void recordAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs, const QTimeZ
 
   // The schedule row, if the question is in the schedule (missed before, or flagged).
   QSqlQuery r = db.exec(
-      "SELECT due_at, interval_days, ease, reps, lapses, flagged FROM revision_schedule"
-      " WHERE user_id = ? AND question_id = ?",
+      "SELECT due_at, interval_days, stability, difficulty, last_review_at, reps, lapses, flagged"
+      " FROM revision_schedule WHERE user_id = ? AND question_id = ?",
       {a.userId, a.questionId});
   const bool hasRow = r.next();
   SchedState st;
   bool inSchedule = false;
   bool wasDue = false;
   if (hasRow) {
+    st.dueMs = r.value(0).isNull() ? 0 : r.value(0).toLongLong();
     st.intervalDays = r.value(1).toInt();
-    st.ease = r.value(2).toDouble();
-    st.reps = r.value(3).toInt();
-    st.lapses = r.value(4).toInt();
-    inSchedule = st.lapses > 0 || r.value(5).toInt() != 0;
-    wasDue = inSchedule && (r.value(0).isNull() || r.value(0).toLongLong() <= nowMs);
+    st.stability = r.value(2).toDouble();
+    st.difficulty = r.value(3).toDouble();
+    st.lastReviewMs = r.value(4).isNull() ? 0 : r.value(4).toLongLong();
+    st.reps = r.value(5).toInt();
+    st.lapses = r.value(6).toInt();
+    inSchedule = st.lapses > 0 || r.value(7).toInt() != 0;
+    wasDue = inSchedule && (r.value(0).isNull() || st.dueMs <= nowMs);
   }
   r.finish();
 
@@ -72,15 +87,17 @@ void recordAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs, const QTimeZ
 
   // A miss puts the question into the schedule; once there, every answer moves its date.
   if (inSchedule || !a.correct) {
-    const SchedStep step = nextStep(rule, st, a.correct, nowMs, zone);
+    const SchedStep step = nextStep(rule, st, a.correct, nowMs, zone, examDate(db, a.userId));
     db.exec(
-        "INSERT INTO revision_schedule (user_id, question_id, flagged, due_at, interval_days, "
-        "ease, reps,"
-        " lapses) VALUES (?, ?, 0, ?, ?, ?, ?, ?)"
+        "INSERT INTO revision_schedule (user_id, question_id, flagged, due_at, interval_days,"
+        " stability, difficulty, last_review_at, reps, lapses)"
+        " VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"
         " ON CONFLICT (user_id, question_id) DO UPDATE SET due_at = excluded.due_at,"
-        " interval_days = excluded.interval_days, ease = excluded.ease, reps = excluded.reps,"
-        " lapses = excluded.lapses",
-        {a.userId, a.questionId, qlonglong(step.dueMs), step.state.intervalDays, step.state.ease,
+        " interval_days = excluded.interval_days, stability = excluded.stability,"
+        " difficulty = excluded.difficulty, last_review_at = excluded.last_review_at,"
+        " reps = excluded.reps, lapses = excluded.lapses",
+        {a.userId, a.questionId, qlonglong(step.dueMs), step.state.intervalDays,
+         step.state.stability, step.state.difficulty, qlonglong(step.state.lastReviewMs),
          step.state.reps, step.state.lapses});
   }
 }

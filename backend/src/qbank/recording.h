@@ -17,6 +17,12 @@ class Db;
 namespace corvane::backend::qbank {
 
 constexpr std::int64_t kMaxAnswerMs = 3600000;
+// A time sent by the client, clamped to 0 … kMaxAnswerMs while still a double: a huge value does
+// not fit an integer.
+inline std::int64_t clampAnswerMs(double ms) {
+  if (!(ms > 0)) return 0;
+  return ms >= double(kMaxAnswerMs) ? kMaxAnswerMs : std::int64_t(ms);
+}
 
 struct AnswerInput {
   QString userId;

@@ -153,6 +153,22 @@ void installSchema(Registry& registry) {
            " PRIMARY KEY (mock_id, question_id))",
            "CREATE INDEX qb_mocks_open ON qb_mocks(user_id, ends_at)",
        }});
+
+  // The schedule's memory model: a stability and a difficulty per question, and when it was
+  // last reviewed (the ease of the earlier rule is no longer read).
+  registry.addMigration(
+      {170,
+       "revision schedule by stability and difficulty",
+       {
+           "ALTER TABLE revision_schedule ADD COLUMN stability REAL NOT NULL DEFAULT 0",
+           "ALTER TABLE revision_schedule ADD COLUMN difficulty REAL NOT NULL DEFAULT 0",
+           "ALTER TABLE revision_schedule ADD COLUMN last_review_at BIGINT",
+           // Rows of the earlier rule carry on from their last gap, as if reviewed that long
+           // before their due date, at a middling difficulty.
+           "UPDATE revision_schedule SET stability = interval_days, difficulty = 5,"
+           " last_review_at = due_at - CAST(interval_days AS BIGINT) * 86400000"
+           " WHERE interval_days > 0 AND due_at IS NOT NULL",
+       }});
 }
 
 }  // namespace corvane::backend::qbank

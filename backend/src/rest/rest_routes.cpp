@@ -170,10 +170,12 @@ struct TableCall {
   struct Row {
     std::vector<const ColumnSpec*> columns;
     QVariantList values;
+    json source;  // the body's object, for the table's own checks
   };
 
   std::optional<Reply> readRow(const json& object, bool forInsert, Row& row) {
     if (!object.is_object()) return restError(400, "PGRST102", "All object keys must match");
+    row.source = object;
     bool ownerSeen = false;
     for (auto it = object.begin(); it != object.end(); ++it) {
       const ColumnSpec* c = table.column(it.key());
@@ -252,6 +254,9 @@ struct TableCall {
     json out = json::array();
     db().write([&] {
       for (const Row& row : rows) {
+        if (table.checkInsert)
+          if (auto refusal = table.checkInsert(server, caller->userId, row.source))
+            throw RestFailure(*refusal);
         std::string cols, marks, updates;
         QVariantList args = row.values;
         for (const auto* c : row.columns) {
