@@ -27,6 +27,7 @@
 #include "core/settings.h"
 #include "qbank/bank_store.h"
 #include "qbank/config.h"
+#include "qbank/limits.h"
 #include "qbank/recording.h"
 #include "test_server.h"
 
@@ -286,6 +287,17 @@ int main(int argc, char** argv) {
   for (int u = 0; u < users; ++u) {
     clients.push_back(std::make_unique<Client>(port, server.publishableKey()));
     clients.back()->signUp("user" + std::to_string(u) + "@bench.local");
+  }
+  // Answers are taken only for questions served: each user has been served the whole bank.
+  {
+    std::vector<QString> all;
+    for (int i = 0; i < questions; ++i)
+      all.push_back(QStringLiteral("q-%1").arg(i, 5, 10, QLatin1Char('0')));
+    server.db().write([&] {
+      for (const auto& c : clients)
+        qb::recordServed(server.db(), QString::fromStdString(c->userId()), all,
+                         server.clock().nowMs());
+    });
   }
   std::atomic<bool> go{false}, stop{false};
   std::atomic<long> done{0}, errors{0};

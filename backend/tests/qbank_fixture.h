@@ -10,6 +10,7 @@
 #include "qbank/bank.h"
 #include "qbank/bank_store.h"
 #include "qbank/config.h"
+#include "qbank/limits.h"
 #include "qbank/seal.h"
 #include "test_server.h"
 
@@ -177,8 +178,21 @@ struct User {
     return ids;
   }
 
+  // Counts the questions as served to this user now, as a practice set would, without using up
+  // the user's allowance (answers are taken only for questions served).
+  void served(const std::vector<std::string>& questions) const {
+    std::vector<QString> ids;
+    for (const auto& q : questions) ids.push_back(QString::fromStdString(q));
+    srv.server().db().write([&] {
+      qb::recordServed(srv.server().db(), QString::fromStdString(s.userId), ids,
+                       srv.clock().nowMs());
+    });
+  }
+
+  // Answers a question as if served just before.
   json answer(const std::string& question, int chosen, int ms = 1000,
               const std::string& mode = "practice") const {
+    served({question});
     return call({{"action", "answer"},
                  {"question", question},
                  {"chosen", chosen},

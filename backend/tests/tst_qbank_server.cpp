@@ -456,6 +456,103 @@ class TestQbankServer : public QObject {
     QCOMPARE(t["avg_response_ms"].get<int>(), 1800000);  // (3 600 000 + 0) / 2
   }
 
+  // Answer packs only for questions handed out to this user within the last day, and none for
+  // a question of the user's running mock paper.
+  void answersOnlyForServedQuestions_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("status");
+    QTest::addRow("never served") << "none" << 400;
+    QTest::addRow("in a practice set") << "practice" << 200;
+    QTest::addRow("in search results") << "search" << 200;
+    QTest::addRow("in a practice set a day ago") << "practice, a day later" << 400;
+    QTest::addRow("in a practice set almost a day ago") << "practice, 23 hours later" << 200;
+    QTest::addRow("served to another user") << "other user" << 400;
+    QTest::addRow("on the running mock paper") << "mock" << 400;
+    QTest::addRow("on a practice set and the running paper") << "practice and mock" << 400;
+    QTest::addRow("on a mock paper already marked") << "mock, marked" << 200;
+  }
+
+  void answersOnlyForServedQuestions() {
+    QFETCH(QString, how);
+    QFETCH(int, status);
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    User other = newUser(b.srv, "b@example.com");
+    std::string question = "b1-1";  // the one search for "inguinal hernia" finds
+    auto practiceAll = [](const User& who) {
+      return who.practiceIds({{"filter", "all"}, {"limit", 10}});
+    };
+    if (how.startsWith("practice")) QCOMPARE(practiceAll(u).size(), std::size_t(10));
+    if (how == "search")
+      QCOMPARE(idsOf(u.call({{"action", "search"}, {"query", "inguinal hernia"}})["questions"]),
+               Ids{"b1-1"});
+    if (how == "other user") practiceAll(other);
+    if (how.contains("mock")) {
+      const json paper = u.call({{"action", "mock_start"}, {"format", "mini"}});
+      question = paper["questions"][0]["id"];
+      if (how.endsWith("marked"))
+        u.call({{"action", "mock_finish"},
+                {"mock", paper["id"]},
+                {"answers", {1, 1, 1, 1, 1}},
+                {"times", {1, 1, 1, 1, 1}}});
+    }
+    if (how.endsWith("a day later") || how.endsWith("23 hours later")) {
+      b.srv.clock().advanceS(how.endsWith("a day later") ? 24 * 3600 : 23 * 3600);
+      u.renew();
+    }
+    const HttpResult r =
+        u.raw({{"action", "answer"}, {"question", question}, {"chosen", 1}, {"ms", 1000}});
+    QCOMPARE(r.status, status);
+    if (status == 400) {
+      QCOMPARE_JSON(r.json, json({{"error", "bad_request"}}));
+      QCOMPARE(u.analytics()["totals"]["attempts"].get<int>(), 0);
+    } else {
+      QCOMPARE(qb::openReply(u.key, r.json).value()["answer"].get<int>(), 1);
+    }
+  }
+
+  // A request sent again (its reply could not be opened) is the same answer, recorded once; any
+  // other difference makes it a new one.
+  void repeatedAnswerIsRecordedOnce_data() {
+    QTest::addColumn<json>("second");  // changes to the first request
+    QTest::addColumn<int>("afterS");   // seconds between the two
+    QTest::addColumn<int>("recorded");
+    QTest::addRow("sent again at once") << json::object() << 0 << 1;
+    QTest::addRow("sent again within seconds") << json::object() << 8 << 1;
+    QTest::addRow("the same later") << json::object() << 12 << 2;
+    QTest::addRow("another option") << json{{"chosen", 0}} << 0 << 2;
+    QTest::addRow("another practice session") << json{{"session", "second"}} << 0 << 2;
+    QTest::addRow("without the practice session") << json{{"session", nullptr}} << 0 << 2;
+    QTest::addRow("in review mode") << json{{"mode", "review"}} << 0 << 2;
+  }
+
+  void repeatedAnswerIsRecordedOnce() {
+    QFETCH(json, second);
+    QFETCH(int, afterS);
+    QFETCH(int, recorded);
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    auto practice = [&] {
+      return u.call({{"action", "practice"}, {"filter", "all"}, {"limit", 10}, {"talmere", false}});
+    };
+    const json set = practice();
+    const json otherSet = practice();
+    const json first = {{"action", "answer"}, {"question", "a2-1"},        {"chosen", 1},
+                        {"ms", 4000},         {"session", set["session"]}, {"mode", "practice"}};
+    json again = first;
+    for (auto it = second.begin(); it != second.end(); ++it)
+      again[it.key()] =
+          it.key() == "session" && it.value() == "second" ? otherSet["session"] : it.value();
+    const json a = u.call(first);
+    b.srv.clock().advanceS(afterS);
+    const json c = u.call(again);
+    QCOMPARE(c["correct"].get<bool>(), again["chosen"] == 1);
+    QCOMPARE(c["answer"].get<int>(), a["answer"].get<int>());
+    const json an = u.analytics();
+    QCOMPARE(an["totals"]["attempts"].get<int>(), recorded);
+    QCOMPARE(an["today"]["answered"].get<int>(), recorded);
+  }
+
   void hugeTimesAreClampedBeforeConversion_data() {
     QTest::addColumn<double>("ms");
     QTest::addColumn<qlonglong>("stored");
@@ -795,12 +892,32 @@ class TestQbankServer : public QObject {
                          {"mock", paper["id"]},
                          {"answers", {1, 1, 1, 0, -1}},
                          {"times", {1, 1, 1, 1, 1}}};
+    // Forty answers to one question, each in a practice session of its own (the same answer in
+    // one session within seconds would be one answer).
+    std::vector<json> sessions;
+    for (int i = 0; i < 40; ++i)
+      sessions.push_back(u.call({{"action", "practice"},
+                                 {"filter", "all"},
+                                 {"limit", 1},
+                                 {"talmere", false}})["session"]);
+    // A question that is not on the paper: those of a running paper take no answers.
+    std::string target;
+    for (const char* q : {"a1-1", "a1-2", "a1-3", "a1-4", "a2-1", "a2-2"}) {
+      bool onPaper = false;
+      for (const auto& p : paper["questions"]) onPaper = onPaper || p["id"] == q;
+      if (!onPaper) target = q;
+    }
+    u.served({target});
     std::atomic<int> ok{0}, finished{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-      threads.emplace_back([&] {
+      threads.emplace_back([&, t] {
         for (int i = 0; i < 10; ++i)
-          ok += u.raw({{"action", "answer"}, {"question", "a2-2"}, {"chosen", i % 2}, {"ms", 1000}})
+          ok += u.raw({{"action", "answer"},
+                       {"question", target},
+                       {"chosen", i % 2},
+                       {"session", sessions[std::size_t(t * 10 + i)]},
+                       {"ms", 1000}})
                     .status == 200;
         const auto r = u.raw(finish);
         if (r.status == 200 && qb::openReply(u.key, r.json).value()["score"] == 3) ++finished;

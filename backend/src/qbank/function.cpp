@@ -61,7 +61,7 @@ json practice(Ctx& c, const json& body) {
         "?, ?, ?)",
         {session, c.userId, QString::fromStdString(req.toJson().dump()), int(ids.size()),
          qlonglong(c.now)});
-    countServed(c.db, c.userId, int(ids.size()), c.now, c.cfg.zone);
+    countServed(c.db, c.userId, ids, c.now, c.cfg.zone);
     return json{{"questions", questionsJson(c, ids)}, {"session", session.toStdString()}};
   });
 }
@@ -101,6 +101,16 @@ json answer(Ctx& c, const json& body) {
                               {*in.practiceSession, c.userId});
       if (!s.next()) throw badRequest();
     }
+    // Answers only for what was handed out, so that nobody collects the bank's answers, and
+    // none for a paper still running.
+    if (!servedRecently(c.db, c.userId, in.questionId, c.now) ||
+        inOpenMock(c.db, c.userId, in.questionId, c.now))
+      throw badRequest();
+    // The same request again (its reply was lost on the way) is the same answer.
+    if (const auto first = recentSameAnswer(c.db, in, c.now)) {
+      in.correct = *first;
+      return;
+    }
     recordAnswer(c.db, in, c.now, c.cfg.zone, c.cfg.rule);
   });
   json reply = answerPack(*q);
@@ -123,7 +133,7 @@ json search(Ctx& c, const json& body) {
     // Questions written by other means than the bank loader are indexed on first search.
     index.addMissing(c.db);
     const std::vector<QString> ids = index.search(c.db, terms, std::min(kSearchMax, allowance));
-    countServed(c.db, c.userId, int(ids.size()), c.now, c.cfg.zone);
+    countServed(c.db, c.userId, ids, c.now, c.cfg.zone);
     return json{{"questions", questionsJson(c, ids)}};
   });
 }

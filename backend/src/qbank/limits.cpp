@@ -27,8 +27,11 @@ int remainingAllowance(Db& db, const QString& userId, int hourly, int daily, std
   return std::max(0, std::min(hourly - hourN, daily - dayN));
 }
 
-void countServed(Db& db, const QString& userId, int n, std::int64_t nowMs, const QTimeZone& zone) {
+void countServed(Db& db, const QString& userId, const std::vector<QString>& ids, std::int64_t nowMs,
+                 const QTimeZone& zone) {
+  const int n = int(ids.size());
   if (n <= 0) return;
+  recordServed(db, userId, ids, nowMs);
   const ServedWindows w = servedWindows(nowMs, zone);
   for (const QString& win : {w.hour, w.day})
     db.exec(
@@ -37,6 +40,27 @@ void countServed(Db& db, const QString& userId, int n, std::int64_t nowMs, const
         {userId, win, n});
   // Past windows are of no further use.
   db.exec("DELETE FROM qb_served WHERE user_id = ? AND win NOT IN (?, ?)", {userId, w.hour, w.day});
+}
+
+void recordServed(Db& db, const QString& userId, const std::vector<QString>& ids,
+                  std::int64_t nowMs) {
+  for (const QString& id : ids)
+    db.exec(
+        "INSERT INTO qb_served_questions (user_id, question_id, served_at) VALUES (?, ?, ?)"
+        " ON CONFLICT (user_id, question_id) DO UPDATE SET served_at = excluded.served_at",
+        {userId, id, qlonglong(nowMs)});
+  // What can no longer be answered need not be kept.
+  db.exec("DELETE FROM qb_served_questions WHERE user_id = ? AND served_at <= ?",
+          {userId, qlonglong(nowMs - kAnswerableMs)});
+}
+
+bool servedRecently(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs) {
+  return db
+      .exec(
+          "SELECT 1 FROM qb_served_questions WHERE user_id = ? AND question_id = ?"
+          " AND served_at > ?",
+          {userId, questionId, qlonglong(nowMs - kAnswerableMs)})
+      .next();
 }
 
 }  // namespace corvane::backend::qbank

@@ -127,9 +127,22 @@ json startMock(Db& db, const QbankConfig& cfg, const QString& userId, const json
         {id, userId, QString::fromStdString(format->value("code", "")),
          QString::fromStdString(format->value("name", "")), QString::fromStdString(idList.dump()),
          QString::fromStdString(snapshot.dump()), qlonglong(nowMs), qlonglong(endsAt)});
-    countServed(db, userId, int(idList.size()), nowMs, cfg.zone);
+    countServed(db, userId, ids, nowMs, cfg.zone);
     return json{{"id", id.toStdString()}, {"ends_at", rfc3339(endsAt)}, {"questions", questions}};
   });
+}
+
+bool inOpenMock(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs) {
+  QSqlQuery m = db.exec(
+      "SELECT questions FROM qb_mocks WHERE user_id = ? AND finished_at IS NULL"
+      " AND abandoned_at IS NULL AND ends_at >= ?",
+      {userId, qlonglong(nowMs - kMockGraceMs)});
+  const std::string id = questionId.toStdString();
+  while (m.next()) {
+    const json ids = json::parse(m.value(0).toString().toStdString(), nullptr, false);
+    if (ids.is_array() && std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+  }
+  return false;
 }
 
 json finishMock(Db& db, const QbankConfig& cfg, const QString& userId, const json& body,

@@ -22,6 +22,10 @@ nlohmann::json mockFormats(Db& db, const QbankConfig& cfg);
 std::vector<std::pair<QString, int>> apportion(const std::vector<std::pair<QString, int>>& counts,
                                                int n);
 
+// Whether the question is on one of the user's papers that still takes answers (neither marked
+// nor left, and not past its end): its answer packs wait for the marking.
+bool inOpenMock(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs);
+
 // {"id", "ends_at", "questions"}; throws QbankError (bad_request, empty, rate_limited).
 nlohmann::json startMock(Db& db, const QbankConfig& cfg, const QString& userId,
                          const nlohmann::json& body, std::int64_t nowMs);

@@ -35,6 +35,11 @@ struct AnswerInput {
   std::optional<QString> mockId;
 };
 
+// The same user, question, option, mode and practice session (or none) answered within
+// kSameAnswerMs: a request sent again. Gives that answer's result (right or wrong), or none.
+constexpr std::int64_t kSameAnswerMs = 10000;
+std::optional<bool> recentSameAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs);
+
 void recordAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs, const QTimeZone& zone,
                   const ScheduleRule& rule);
 

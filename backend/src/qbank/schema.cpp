@@ -169,6 +169,17 @@ void installSchema(Registry& registry) {
            " last_review_at = due_at - CAST(interval_days AS BIGINT) * 86400000"
            " WHERE interval_days > 0 AND due_at IS NOT NULL",
        }});
+
+  // When each question was last served to each user: only those may be answered.
+  registry.addMigration({180,
+                         "questions served",
+                         {
+                             "CREATE TABLE qb_served_questions ("
+                             " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+                             " question_id TEXT NOT NULL,"
+                             " served_at BIGINT NOT NULL,"
+                             " PRIMARY KEY (user_id, question_id))",
+                         }});
 }
 
 }  // namespace corvane::backend::qbank
