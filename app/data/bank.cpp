@@ -392,6 +392,32 @@ QCoro::Task<MockResult> RemoteBank::finishMock(QString mockId, QList<int> answer
   co_return MockResult::fromJson(reply);
 }
 
+QCoro::Task<void> RemoteBank::saveMock(QString mockId, QHash<QString, int> answers) {
+  QJsonObject changed;
+  for (auto it = answers.cbegin(); it != answers.cend(); ++it) changed.insert(it.key(), it.value());
+  QJsonObject request = actionRequest(QStringLiteral("mock_save"), QStringLiteral("mock"), mockId);
+  request.insert(QStringLiteral("answers"), changed);
+  co_await _sealed(request);
+}
+
+QCoro::Task<std::optional<OpenPaper>> RemoteBank::openMock() {
+  const QJsonObject reply = co_await _sealed(actionRequest(QStringLiteral("mock_open")));
+  const QJsonValue paper = reply.value(QLatin1String("paper"));
+  if (paper.isNull() || paper.isUndefined()) co_return std::nullopt;
+  if (!paper.isObject()) throw ParseError("paper: expected an object");
+  co_return OpenPaper::fromJson(paper.toObject());
+}
+
+QCoro::Task<ResumedPaper> RemoteBank::resumeMock(QString mockId) {
+  const QJsonObject reply = co_await _sealed(
+      actionRequest(QStringLiteral("mock_resume"), QStringLiteral("mock"), mockId));
+  co_return ResumedPaper::fromJson(reply);
+}
+
+QCoro::Task<void> RemoteBank::abandonMock(QString mockId) {
+  co_await _sealed(actionRequest(QStringLiteral("mock_abandon"), QStringLiteral("mock"), mockId));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Account
 

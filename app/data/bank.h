@@ -81,6 +81,12 @@ class RemoteBank : public QObject {
   QCoro::Task<QList<Question>> search(QString query);
   QCoro::Task<MockPaper> startMock(QString formatCode);
   QCoro::Task<MockResult> finishMock(QString mockId, QList<int> answers, QList<qint64> times);
+  // A running paper survives a crash: its answers are saved as they change, it can be taken up
+  // again with the same end time, and one left on purpose is given up.
+  QCoro::Task<void> saveMock(QString mockId, QHash<QString, int> answers);
+  QCoro::Task<std::optional<OpenPaper>> openMock();
+  QCoro::Task<ResumedPaper> resumeMock(QString mockId);
+  QCoro::Task<void> abandonMock(QString mockId);
   static QList<Question> _qs(const QJsonObject& reply);
 
   // The request maps the actions send (exposed so their shape is testable on its own).

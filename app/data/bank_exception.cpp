@@ -14,6 +14,8 @@ QString BankException::messageFor(const QString& code) {
         "You have reached the question limit for now. Please take a break and try again later.");
   if (code == QLatin1String("empty"))
     return QStringLiteral("There are no questions for this paper yet.");
+  if (code == QLatin1String("closed"))
+    return QStringLiteral("This paper has ended: its time ran out or it was submitted.");
   if (code == QLatin1String("not_authenticated")) return QStringLiteral("Please sign in again.");
   if (code == QLatin1String("network"))
     return QStringLiteral(

@@ -302,7 +302,32 @@ MockResult MockResult::fromJson(const QJsonObject& j) {
   r.unanswered = _i(j.value(QLatin1String("unanswered")));
   for (const QJsonValue& e : arrOrEmpty(j.value(QLatin1String("results")), "results")) {
     const QJsonObject o = elementObject(e, "results");
-    r.results.insert(reqStr(o.value(QLatin1String("id")), "id"), AnswerPack::fromJson(o));
+    const QString id = reqStr(o.value(QLatin1String("id")), "id");
+    r.results.insert(id, AnswerPack::fromJson(o));
+    if (const auto c = optInt(o.value(QLatin1String("chosen")))) r.chosen.insert(id, int(*c));
+  }
+  return r;
+}
+
+OpenPaper OpenPaper::fromJson(const QJsonObject& j) {
+  OpenPaper p;
+  p.id = reqStr(j.value(QLatin1String("id")), "id");
+  p.format = reqStr(j.value(QLatin1String("format")), "format");
+  p.name = optStr(j.value(QLatin1String("name")), "name").value_or(QString());
+  p.minutes = _i(j.value(QLatin1String("minutes")));
+  p.ends_at = strictDate(j.value(QLatin1String("ends_at")), "ends_at");
+  p.questions = _i(j.value(QLatin1String("questions")));
+  p.answered = _i(j.value(QLatin1String("answered")));
+  return p;
+}
+
+ResumedPaper ResumedPaper::fromJson(const QJsonObject& j) {
+  ResumedPaper r;
+  r.paper = MockPaper::fromJson(j);
+  const QJsonObject answers = objOrEmpty(j.value(QLatin1String("answers")), "answers");
+  for (auto it = answers.begin(); it != answers.end(); ++it) {
+    if (!it.value().isDouble()) throw ParseError("answers: an option must be a number");
+    r.answers.insert(it.key(), int(_i(it.value())));
   }
   return r;
 }

@@ -235,8 +235,42 @@ struct MockResult {
   qint64 total = 0;
   qint64 unanswered = 0;
   QHash<QString, AnswerPack> results;
+  // The option each question was marked with, when the service says (its "chosen" member of a
+  // result; −1 or absent for a blank). A late submission is marked from the saved answers, so
+  // these can differ from what the page sent.
+  QHash<QString, int> chosen;
   static MockResult fromJson(const QJsonObject& json);
   QVariantMap resultMap() const;
+};
+
+// The user's paper that is still running on the service (reply of "mock_open").
+struct OpenPaper {
+  Q_GADGET
+  QML_VALUE_TYPE(openPaper)
+  Q_PROPERTY(QString id MEMBER id CONSTANT)
+  Q_PROPERTY(QString format MEMBER format CONSTANT)
+  Q_PROPERTY(QString name MEMBER name CONSTANT)
+  Q_PROPERTY(qint64 minutes MEMBER minutes CONSTANT)
+  Q_PROPERTY(QDateTime ends_at MEMBER ends_at CONSTANT)
+  Q_PROPERTY(qint64 questions MEMBER questions CONSTANT)
+  Q_PROPERTY(qint64 answered MEMBER answered CONSTANT)
+ public:
+  QString id;
+  QString format;  // the MockFormat code
+  QString name;
+  qint64 minutes = 0;
+  QDateTime ends_at;
+  qint64 questions = 0;
+  qint64 answered = 0;
+  static OpenPaper fromJson(const QJsonObject& json);
+  bool operator==(const OpenPaper&) const = default;
+};
+
+// A running paper taken up again ("mock_resume"): the paper and its saved answers.
+struct ResumedPaper {
+  MockPaper paper;
+  QHash<QString, int> answers;  // question id → option
+  static ResumedPaper fromJson(const QJsonObject& json);
 };
 
 struct Profile {

@@ -59,12 +59,13 @@ Page {
         }
     }
 
-    // Keys: A–E and 1–5 choose, Enter is the main button, Left/Right go back and on; the
-    // reading keys (Up/Down, Page Up/Down, Space, Home/End) scroll the question. Handled here,
-    // on the page, so they work wherever the focus is (the question or the bottom bar); a
-    // focused control that uses a key itself keeps it.
+    // Keys: A–E and 1–5 choose (Shift with a letter strikes it out), Enter is the main button,
+    // Left/Right go back and on; the reading keys (Up/Down, Page Up/Down, Space, Home/End) scroll
+    // the question. Handled here, on the page, so they work wherever the focus is (the question
+    // or the bottom bar); a focused control that uses a key itself keeps it.
     Keys.onPressed: event => {
-        if (controller.handleKey(event.key))
+        if ((questionLoader.item && questionLoader.item.handleStrikeKey(event.key, event.modifiers))
+                || controller.handleKey(event.key))
             event.accepted = true;
         else if (questionLoader.item && questionLoader.item.scrollByKey(event))
             event.accepted = true;

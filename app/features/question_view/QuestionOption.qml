@@ -14,9 +14,12 @@ Item {
     property bool tappable: false
 
     readonly property bool chosen: option.chosen === true
+    readonly property bool struck: option.struck === true
     readonly property bool down: tap.pressed
 
     signal clicked()
+    // A right-click: strike the option out, or restore it.
+    signal strikeToggled()
 
     objectName: "option" + (option.letter || "")
     implicitHeight: content.implicitHeight + 24
@@ -35,7 +38,7 @@ Item {
 
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: "Option " + (option.letter || "")
-    Accessible.description: option.text || ""
+    Accessible.description: (option.text || "") + (struck ? " (struck out)" : "")
     Accessible.focusable: tappable
     Accessible.selectable: true
     Accessible.selected: chosen
@@ -50,6 +53,11 @@ Item {
         id: tap
         enabled: row.tappable
         onTapped: row.clicked()
+    }
+    TapHandler {
+        enabled: row.tappable
+        acceptedButtons: Qt.RightButton
+        onTapped: row.strikeToggled()
     }
 
     Rectangle {
@@ -103,12 +111,14 @@ Item {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 4
+            objectName: "optionText"
             text: row.option.text || ""
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 15
+            font.strikeout: row.struck
             lineHeight: 1.25
-            color: Brand.ink
+            color: row.struck ? Brand.grey : Brand.ink
         }
     }
 }

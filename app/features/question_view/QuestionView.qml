@@ -10,7 +10,8 @@ import Corvane
 // Inputs: question (a Question), number, total, chosen (-1 for none), chooseAction (function
 // taking the option index, or null for read-only options), pack (an AnswerPack or null),
 // flagged and flagAction (the caller's own "come back to" flag; when flagAction is given it
-// replaces the revision flag), showRevisionFlag.
+// replaces the revision flag), showRevisionFlag. A right-click on an option (or Shift with its
+// letter, through handleStrikeKey) strikes it out for this question only.
 Flickable {
     id: view
 
@@ -30,6 +31,11 @@ Flickable {
     // A note or report sheet is on screen.
     readonly property bool sheetOpen: sheets.openCount > 0
 
+    // Shift with an option's letter strikes it out (or restores it) while options can be chosen;
+    // pages call this before their own keys. True when the key was used.
+    function handleStrikeKey(key, modifiers) {
+        return questionPresenter.strikeByKey(key, modifiers, view.canChoose);
+    }
     function showNoteSheet(questionId) { return sheets.showNoteSheet(questionId); }
     function showReportSheet(q) { return sheets.showReportSheet(q); }
 
@@ -206,6 +212,7 @@ Flickable {
                     option: modelData
                     tappable: view.canChoose
                     onClicked: if (view.canChoose) view.chooseAction(modelData.index)
+                    onStrikeToggled: if (view.canChoose) questionPresenter.toggleStrike(modelData.index)
                 }
             }
         }

@@ -32,6 +32,8 @@ AppState* QuestionPresenter::appState() const {
 void QuestionPresenter::setQuestion(const QVariant& v) {
   Question q = v.value<Question>();
   if (q == question_) return;
+  // Strike-outs belong to the question they were made on.
+  if (q.id != question_.id) struck_.clear();
   question_ = std::move(q);
   emit inputsChanged();
   emit metaChanged();
@@ -96,6 +98,7 @@ QVariantList QuestionPresenter::options() const {
         {"letter", letter(i)},
         {"text", question_.options.at(i)},
         {"chosen", isChosen},
+        {"struck", struck_.contains(i)},
         {"verdict", v == Verdict::Right   ? QStringLiteral("right")
                     : v == Verdict::Wrong ? QStringLiteral("wrong")
                                           : QString()},
@@ -169,4 +172,22 @@ void QuestionPresenter::openReference(int index) const {
   const auto lines = referenceLines(*pack_, QString::fromUtf8(build_settings::kArticlePrefix));
   if (index < 0 || index >= lines.size() || lines.at(index).link.isEmpty()) return;
   Links::instance()->open(lines.at(index).link.toString());
+}
+
+void QuestionPresenter::toggleStrike(int index) {
+  if (index < 0 || index >= std::min<int>(int(question_.options.size()), kMaxOptions)) return;
+  if (!struck_.remove(index)) struck_.insert(index);
+  emit inputsChanged();
+}
+
+bool QuestionPresenter::strikeByKey(int key, int modifiers, bool allowed) {
+  const auto mods = Qt::KeyboardModifiers(modifiers);
+  if (!allowed || !(mods & Qt::ShiftModifier) ||
+      (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    return false;
+  if (key < Qt::Key_A || key > Qt::Key_E) return false;
+  const int index = key - Qt::Key_A;
+  if (index >= std::min<int>(int(question_.options.size()), kMaxOptions)) return false;
+  toggleStrike(index);
+  return true;
 }

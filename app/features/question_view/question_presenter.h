@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 #include <optional>
 
@@ -38,8 +39,8 @@ class QuestionPresenter : public QObject {
   Q_PROPERTY(QString stem READ stem NOTIFY inputsChanged)
   Q_PROPERTY(QString leadIn READ leadIn NOTIFY inputsChanged)
 
-  // [{index, letter, text, chosen, verdict ("right", "wrong" or ""), border, borderWidth, fill,
-  //   badgeFill, badgeText}] for the options that can be lettered.
+  // [{index, letter, text, chosen, struck, verdict ("right", "wrong" or ""), border, borderWidth,
+  //   fill, badgeFill, badgeText}] for the options that can be lettered.
   Q_PROPERTY(QVariantList options READ options NOTIFY inputsChanged)
 
   // The explanation card (meaningful only when hasPack).
@@ -98,6 +99,14 @@ class QuestionPresenter : public QObject {
   // See question_rules::pictureMaxHeight.
   Q_INVOKABLE double pictureMaxHeight(double viewHeight, double besideHeight) const;
 
+  // Strike-out: the user marks an option eliminated (and again to restore it). Kept for the
+  // question on screen only, never sent, and never stops the option being chosen.
+  Q_INVOKABLE void toggleStrike(int index);
+  Q_INVOKABLE bool isStruck(int index) const { return struck_.contains(index); }
+  // Shift with an option's letter toggles its strike-out while `allowed`; true when the key was
+  // used.
+  Q_INVOKABLE bool strikeByKey(int key, int modifiers, bool allowed);
+
  signals:
   void inputsChanged();
   void metaChanged();
@@ -108,6 +117,7 @@ class QuestionPresenter : public QObject {
   Question question_;
   std::optional<AnswerPack> pack_;
   std::optional<int> chosen_;
+  QSet<int> struck_;
   int number_ = 1;
   int total_ = 1;
   mutable QPointer<AppState> state_;

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Corvane
+
+// A window like the app's own with the Mock exams tab at the root, for looking at the mock pages.
+ApplicationWindow {
+    id: window
+
+    width: 1000
+    height: 760
+    visible: true
+    title: "CORVANE mock exam gallery"
+    Material.theme: Material.Light
+    Material.primary: Brand.maroon
+    Material.accent: Brand.maroon
+    Material.background: Brand.cream
+    Material.foreground: Brand.ink
+    color: Brand.cream
+
+    RouterStack {
+        id: stack
+        objectName: "stack"
+        animated: false
+        anchors.fill: parent
+        initialItem: MockPage {}
+    }
+
+    ToastBar {}
+}
