@@ -22,6 +22,9 @@ ItemDelegate {
     Accessible.name: (delegate.row.title || "") + ", " + (delegate.row.subtitle || "")
     Accessible.onPressAction: delegate.tapped()
     onClicked: delegate.tapped()
+    // A button answers Space by itself; Enter opens the row too, as on every control of the app.
+    Keys.onReturnPressed: delegate.tapped()
+    Keys.onEnterPressed: delegate.tapped()
 
     background: Rectangle {
         color: Brand.maroon

@@ -25,6 +25,7 @@ TestCase {
             IconButton { objectName: "icon"; iconName: "bookmark"; tip: "Bookmark"; onClicked: { parent.pressed++; parent.last = objectName } }
             ActionCard { objectName: "card"; width: 300; icon: "settings"; title: "Settings"; onTapped: { parent.pressed++; parent.last = objectName } }
             BrandChip { objectName: "chip"; text: "Unseen" }
+            MockReviewRow { objectName: "reviewRow"; width: 300; row: ({ index: 0, title: "1. A lead-in", subtitle: "Not answered", mark: "blank" }); onTapped: { parent.pressed++; parent.last = objectName } }
         }
     }
 
@@ -37,7 +38,8 @@ TestCase {
             { tag: "filled button", name: "filled" },
             { tag: "outlined button", name: "outlined" },
             { tag: "icon button", name: "icon" },
-            { tag: "action card", name: "card" }
+            { tag: "action card", name: "card" },
+            { tag: "review row", name: "reviewRow" }
         ];
     }
     function test_enterAndSpacePress(data) {
