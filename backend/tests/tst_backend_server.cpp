@@ -1407,11 +1407,11 @@ void TestBackendServer::deleteAccountRemovesEverything() {
                      "auth_sessions WHERE user_id = ?)",
                      s.userId),
            0);
-  QCOMPARE(
-      countRows(srv.server(),
-                "SELECT COUNT(*) FROM question_reports WHERE question_id = 'q3' AND ? IS NOT NULL",
-                s.userId),
-      1);
+  QCOMPARE(countRows(srv.server(),
+                     "SELECT COUNT(*) FROM question_reports WHERE question_id = 'q3' AND CAST(? AS "
+                     "TEXT) IS NOT NULL",
+                     s.userId),
+           1);
   // Every session of the user is gone, and the old tokens reach nothing.
   EXPECT_STATUS(srv.call("POST", "/auth/v1/token?grant_type=refresh_token",
                          json{{"refresh_token", second.refreshToken}}),

@@ -38,7 +38,7 @@ corvane_add_test(tst_qbank_analytics SOURCES ${_qbank_tests}/tst_qbank_analytics
   LIBS corvane_backend_testing POSTGRES)
 
 corvane_add_test(tst_qbank_search SOURCES ${_qbank_tests}/tst_qbank_search.cpp ${_qbank_tests}/qbank_fixture.h
-  LIBS corvane_backend_testing)
+  LIBS corvane_backend_testing POSTGRES)
 target_compile_definitions(tst_qbank_search PRIVATE
   CORVANE_SAMPLE_BANK_DIR="${CMAKE_SOURCE_DIR}/backend/content/sample")
 target_compile_definitions(tst_qbank_server PRIVATE

@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 
 #include "core/db.h"
 
@@ -110,25 +109,95 @@ class SqliteSearchIndex final : public SearchIndex {
   }
 };
 
+// PostgreSQL: one row per question holding its weighted tsvector (lead A, options B,
+// explanation C), under a GIN index. The text given to to_tsvector is already cut into words the
+// way searchTerms() cuts a query, case-folded and without diacritics, so both stores see the same
+// words ("3.5" is "3" and "5" on both, "Ménétrier" is "menetrier") and no extension is needed.
+class PostgresSearchIndex final : public SearchIndex {
+ public:
+  void createTables(Db& db) override {
+    db.exec(
+        "CREATE TABLE qb_search_docs ("
+        " question_id TEXT PRIMARY KEY REFERENCES questions(id) ON DELETE CASCADE,"
+        " doc tsvector NOT NULL)");
+    db.exec("CREATE INDEX qb_search_docs_doc ON qb_search_docs USING GIN (doc)");
+    addMissing(db);
+  }
+
+  void replaceAll(Db& db, const std::vector<SearchDocument>& docs) override {
+    db.exec("DELETE FROM qb_search_docs");
+    for (const SearchDocument& d : docs) insert(db, d);
+  }
+
+  void addMissing(Db& db) override {
+    std::vector<SearchDocument> missing;
+    QSqlQuery r = db.exec(
+        "SELECT q.id, q.stem, q.question, q.options, q.explanation, q.learning_points"
+        " FROM questions q LEFT JOIN qb_search_docs d ON d.question_id = q.id"
+        " WHERE d.question_id IS NULL");
+    while (r.next())
+      missing.push_back(searchDocument(r.value(0).toString(), r.value(1).toString(),
+                                       r.value(2).toString(), textsOf(r.value(3)),
+                                       r.value(4).toString(), textsOf(r.value(5))));
+    r.finish();
+    for (const SearchDocument& d : missing) insert(db, d);
+  }
+
+  std::vector<QString> search(Db& db, const QStringList& terms, int limit) override {
+    std::vector<QString> ids;
+    if (terms.isEmpty() || limit <= 0) return ids;
+    // plainto_tsquery reads its text as plain words joined by AND, never as query syntax; the
+    // terms hold only letters and digits anyway. Weights are {D, C, B, A}, as bm25's 10/4/1.
+    // Ties go by the question's number as SQLite's CAST reads it (leading digits, else 0).
+    QSqlQuery r = db.exec(
+        "SELECT d.question_id FROM qb_search_docs d"
+        " JOIN questions q ON q.id = d.question_id,"
+        " plainto_tsquery('english', ?) query"
+        " WHERE d.doc @@ query"
+        " ORDER BY ts_rank(ARRAY[0.0, 0.1, 0.4, 1.0]::float4[], d.doc, query) DESC,"
+        " COALESCE(substring(q.ref from '^[0-9]{1,9}')::integer, 0), q.id"
+        " LIMIT ?",
+        {terms.join(QLatin1Char(' ')), limit});
+    while (r.next()) ids.push_back(r.value(0).toString());
+    return ids;
+  }
+
+ private:
+  static void insert(Db& db, const SearchDocument& d) {
+    // Another process may index the same question at the same moment (addMissing on a search).
+    db.exec(
+        "INSERT INTO qb_search_docs (question_id, doc) VALUES (?,"
+        " setweight(to_tsvector('english', ?), 'A') ||"
+        " setweight(to_tsvector('english', ?), 'B') ||"
+        " setweight(to_tsvector('english', ?), 'C'))"
+        " ON CONFLICT (question_id) DO NOTHING",
+        {d.questionId, words(d.lead), words(d.options), words(d.explanation)});
+  }
+
+  // The text as the words searchTerms() would cut from it, common words kept (to_tsvector
+  // drops its own).
+  static QString words(const QString& text) { return searchWords(text).join(QLatin1Char(' ')); }
+};
+
 }  // namespace
 
 SearchIndex& searchIndex(Db& db) {
   static SqliteSearchIndex sqlite;
+  static PostgresSearchIndex postgres;
   if (db.isSqlite()) return sqlite;
-  throw std::logic_error("no text search for this database");
+  return postgres;
 }
 
-QStringList searchTerms(const QString& query) {
-  QStringList terms;
+QStringList searchWords(const QString& text) {
+  QStringList words;
   QString word;
   auto flush = [&] {
     if (word.isEmpty()) return;
     const QString w = withoutDiacritics(word.toCaseFolded());
     word.clear();
-    if (w.isEmpty() || stopWords().contains(w) || terms.contains(w)) return;
-    if (terms.size() < kMaxSearchTerms) terms << w;
+    if (!w.isEmpty()) words << w;
   };
-  for (const QChar c : query) {
+  for (const QChar c : text) {
     // Letters with their accents and digits make words; anything else ends one.
     if (c.isLetterOrNumber() || c.isMark())
       word += c;
@@ -136,6 +205,16 @@ QStringList searchTerms(const QString& query) {
       flush();
   }
   flush();
+  return words;
+}
+
+QStringList searchTerms(const QString& query) {
+  QStringList terms;
+  for (const QString& w : searchWords(query)) {
+    if (stopWords().contains(w) || terms.contains(w)) continue;
+    if (terms.size() == kMaxSearchTerms) break;
+    terms << w;
+  }
   return terms;
 }
 

@@ -11,10 +11,13 @@
 // The store carries out the match and the ranking:
 //   SQLite      an FTS5 table (porter stemmer over unicode61 without diacritics), one column
 //               per part, ranked with bm25 weighted by part;
-//   PostgreSQL  a tsvector per question, setweight(to_tsvector('english', unaccent(part)), A/B/C)
+//   PostgreSQL  a tsvector per question, setweight(to_tsvector('english', words(part)), A/B/C)
 //               with a GIN index, matched with plainto_tsquery('english', terms) and ranked with
-//               ts_rank over the same weights.
-// Both receive the words that searchTerms() gives, never the user's text.
+//               ts_rank over the same weights; the text is cut into words by searchWords()
+//               first, so both stores split words alike.
+// Both receive the words that searchTerms() gives, never the user's text. The stemmers differ a
+// little (FTS5's Porter, PostgreSQL's Snowball English) and PostgreSQL leaves out a few more
+// common words than the list here; neither changes what a search for a medical term finds.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -51,6 +54,9 @@ class SearchIndex {
 
 // The index of the store behind db.
 SearchIndex& searchIndex(Db& db);
+
+// The words of a text: runs of letters and digits, case-folded, without diacritics, in order.
+QStringList searchWords(const QString& text);
 
 // The words a query asks for, in query order, each once: case-folded, without diacritics, common
 // English words left out, at most kMaxSearchTerms.

@@ -175,10 +175,13 @@ std::vector<QString> selectPractice(Db& db, const QString& userId, const Practic
     sql = sql.replace(QStringLiteral("SELECT q.id FROM"),
                       QStringLiteral("SELECT q.id, %1 AS grp FROM").arg(rank));
     sql += QStringLiteral(" AND %1 < 7").arg(rank);
-    // Within a scheduled group the longest overdue come first; the rest are shuffled.
+    // Within a scheduled group (1, 2, 4, 5: the due ones) the longest overdue come first; the
+    // rest are shuffled. PostgreSQL takes an output name alone in ORDER BY, not inside an
+    // expression, so the due test is written out.
     order = QStringLiteral(
-        " ORDER BY grp, CASE WHEN grp IN (1, 2, 4, 5) THEN COALESCE(r.due_at, 0) ELSE 0 END,"
-        " RANDOM()");
+                " ORDER BY grp, CASE WHEN %1 THEN COALESCE(r.due_at, 0) ELSE 0 END,"
+                " RANDOM()")
+                .arg(due);
   }
   sql += order + QStringLiteral(" LIMIT :limit");
   binds.emplace_back(QStringLiteral(":limit"), limit);
