@@ -84,33 +84,16 @@ QVariantList HomeController::weakCards() const {
   return out;
 }
 
-QString HomeController::accountName() const {
+home::Account HomeController::account() const {
   if (!state_) return {};
   return home::account(state_->profile().display_name, state_->email(),
-                       state_->profile().training_grade)
-      .name;
+                       state_->profile().training_grade);
 }
 
-QString HomeController::accountLetter() const {
-  if (!state_) return {};
-  return home::account(state_->profile().display_name, state_->email(),
-                       state_->profile().training_grade)
-      .letter;
-}
-
-QString HomeController::accountEmail() const {
-  if (!state_) return {};
-  return home::account(state_->profile().display_name, state_->email(),
-                       state_->profile().training_grade)
-      .email;
-}
-
-QString HomeController::accountGrade() const {
-  if (!state_) return {};
-  return home::account(state_->profile().display_name, state_->email(),
-                       state_->profile().training_grade)
-      .grade;
-}
+QString HomeController::accountName() const { return account().name; }
+QString HomeController::accountLetter() const { return account().letter; }
+QString HomeController::accountEmail() const { return account().email; }
+QString HomeController::accountGrade() const { return account().grade; }
 
 QString HomeController::bookmarkCount() const {
   return QString::number(state_ ? state_->bookmarks().size() : 0);

@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QtQmlIntegration>
 
+#include "features/home/home_rules.h"
+
 class AppState;
 
 class HomeController : public QObject {
@@ -76,6 +78,8 @@ class HomeController : public QObject {
 
  private:
   QCoro::Task<void> _refresh();
+  // The account block of the Me page, which the four account getters read.
+  home::Account account() const;
 
   QPointer<AppState> state_;
   bool refreshing_ = false;
