@@ -213,32 +213,12 @@ int main(int argc, char** argv) {
   }
   std::vector<std::pair<std::string, WrkResult>> single;
   for (const Case& c : cases) {
-    QTemporaryDir dir;
-    std::unique_ptr<testing::PostgresSchema> schema;
-    DbTarget target{(dir.path() + QStringLiteral("/corvane.db")).toStdString(), {}};
-    QStringList args{QStringLiteral("--data"),
-                     dir.path(),
-                     QStringLiteral("--jwt-secret"),
-                     QString::fromStdString(crypto::base64Url(crypto::randomBytes(48))),
-                     QStringLiteral("--publishable-key"),
-                     QString::fromStdString(kKey),
-                     QStringLiteral("--confirm-email"),
-                     QStringLiteral("false"),
-                     QStringLiteral("--argon2-memory-kib"),
-                     QStringLiteral("64"),
-                     QStringLiteral("--argon2-iterations"),
-                     QStringLiteral("1"),
-                     QStringLiteral("--threads"),
-                     QString::number(threads),
-                     QStringLiteral("--log-level"),
-                     QStringLiteral("warn"),
-                     QStringLiteral("--content-dir"),
-                     QStringLiteral(CORVANE_SAMPLE_BANK_DIR)};
-    if (!c.databaseUrl.empty()) {
-      schema = std::make_unique<testing::PostgresSchema>(c.databaseUrl);
-      target = DbTarget{{}, schema->url()};
-      args << QStringLiteral("--database-url") << QString::fromStdString(schema->url());
-    }
+    const testing::ProcessStore store(
+        kKey, threads,
+        c.databaseUrl.empty() ? std::nullopt : std::optional<std::string>(c.databaseUrl),
+        {QStringLiteral("--log-level"), QStringLiteral("warn")});
+    const QStringList args = store.args();
+    const DbTarget target = store.target();
     std::vector<std::unique_ptr<ServerProcess>> servers;
     for (int i = 0; i < c.processes; ++i) {
       servers.push_back(std::make_unique<ServerProcess>(args));
@@ -248,7 +228,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    const QString script = answerScript(*servers[0], users, dir.path());
+    const QString script = answerScript(*servers[0], users, store.data());
     WrkResult sum;
     std::vector<QProcess*> runs;
     for (auto& s : servers)

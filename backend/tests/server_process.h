@@ -8,10 +8,16 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "core/crypto.h"
+#include "core/db.h"
+#include "test_server.h"
 
 namespace corvane::backend::testing {
 
@@ -103,6 +109,66 @@ class ServerProcess {
   QProcess _process;
   QString _log;
   int _port = 0;
+};
+
+// What server processes on one store share: a data folder, a PostgreSQL schema of its own when
+// given a cluster, the signing secret and the publishable key. args() is the command line of one
+// process on it; start() starts one and waits until it listens.
+class ProcessStore {
+ public:
+  // postgresUrl: the cluster to make the schema in; none: SQLite in the data folder. extra: flags
+  // every process gets besides the common ones.
+  ProcessStore(std::string key, int threads, const std::optional<std::string>& postgresUrl,
+               QStringList extra = {})
+      : _key(std::move(key)), _threads(threads), _extra(std::move(extra)) {
+    if (!_dir.isValid()) throw std::runtime_error("cannot create a temporary folder");
+    if (postgresUrl) _schema = std::make_unique<PostgresSchema>(*postgresUrl);
+  }
+
+  QString data() const { return _dir.path(); }
+  // Where the processes keep their data, for reading it directly.
+  DbTarget target() const {
+    return _schema ? DbTarget{{}, _schema->url()}
+                   : DbTarget{(data() + QStringLiteral("/corvane.db")).toStdString(), {}};
+  }
+
+  // jwtSecret: a signing secret other than the store's (a process that must be refused).
+  QStringList args(const std::string& jwtSecret = {}) const {
+    QStringList a{QStringLiteral("--data"),
+                  data(),
+                  QStringLiteral("--jwt-secret"),
+                  QString::fromStdString(jwtSecret.empty() ? _secret : jwtSecret),
+                  QStringLiteral("--publishable-key"),
+                  QString::fromStdString(_key),
+                  QStringLiteral("--confirm-email"),
+                  QStringLiteral("false"),
+                  QStringLiteral("--argon2-memory-kib"),
+                  QStringLiteral("64"),
+                  QStringLiteral("--argon2-iterations"),
+                  QStringLiteral("1"),
+                  QStringLiteral("--threads"),
+                  QString::number(_threads),
+                  QStringLiteral("--content-dir"),
+                  QStringLiteral(CORVANE_SAMPLE_BANK_DIR)};
+    a << _extra;
+    if (_schema) a << QStringLiteral("--database-url") << QString::fromStdString(_schema->url());
+    return a;
+  }
+
+  std::unique_ptr<ServerProcess> start() const {
+    auto p = std::make_unique<ServerProcess>(args());
+    if (!p->waitListening())
+      throw std::runtime_error("server did not start: " + p->output().toStdString());
+    return p;
+  }
+
+ private:
+  QTemporaryDir _dir;
+  std::unique_ptr<PostgresSchema> _schema;
+  std::string _key;
+  std::string _secret = crypto::base64Url(crypto::randomBytes(48));
+  int _threads;
+  QStringList _extra;
 };
 
 }  // namespace corvane::backend::testing

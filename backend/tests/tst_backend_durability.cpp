@@ -29,6 +29,7 @@
 
 using namespace corvane::backend;
 using corvane::backend::testing::ProcessReply;
+using corvane::backend::testing::ProcessStore;
 using corvane::backend::testing::ServerProcess;
 using nlohmann::json;
 
@@ -36,43 +37,10 @@ namespace {
 
 const std::string kKey = "sb_publishable_durability_test_key";
 
-struct Store {
-  QTemporaryDir dir;
-  QString data;
-  std::unique_ptr<testing::PostgresSchema> schema;
-  std::string secret = crypto::base64Url(crypto::randomBytes(48));
-
-  explicit Store(bool postgres = true) : data(dir.path()) {
-    if (auto url = testing::postgresForTests(); url && postgres)
-      schema = std::make_unique<testing::PostgresSchema>(*url);
-  }
-  QStringList args() const {
-    QStringList a{QStringLiteral("--data"),
-                  data,
-                  QStringLiteral("--jwt-secret"),
-                  QString::fromStdString(secret),
-                  QStringLiteral("--publishable-key"),
-                  QString::fromStdString(kKey),
-                  QStringLiteral("--confirm-email"),
-                  QStringLiteral("false"),
-                  QStringLiteral("--argon2-memory-kib"),
-                  QStringLiteral("64"),
-                  QStringLiteral("--argon2-iterations"),
-                  QStringLiteral("1"),
-                  QStringLiteral("--threads"),
-                  QStringLiteral("16"),
-                  QStringLiteral("--content-dir"),
-                  QStringLiteral(CORVANE_SAMPLE_BANK_DIR)};
-    if (schema) a << QStringLiteral("--database-url") << QString::fromStdString(schema->url());
-    return a;
-  }
-  std::unique_ptr<ServerProcess> start() const {
-    auto p = std::make_unique<ServerProcess>(args());
-    if (!p->waitListening())
-      throw std::runtime_error("server did not start: " + p->output().toStdString());
-    return p;
-  }
-};
+// The servers of a test on one store; the full-disk cases stay on SQLite (a folder to fill).
+ProcessStore newStore(bool postgres = true) {
+  return ProcessStore(kKey, 16, postgres ? testing::postgresForTests() : std::nullopt);
+}
 
 struct Answerer {
   std::string email, token, key;
@@ -115,10 +83,7 @@ std::map<std::pair<std::string, int>, int> recorded(Db& db, const std::string& e
   return out;
 }
 
-std::unique_ptr<Db> openStore(const Store& s) {
-  return s.schema ? std::make_unique<Db>(DbTarget{{}, s.schema->url()})
-                  : std::make_unique<Db>((s.data + QStringLiteral("/corvane.db")).toStdString());
-}
+std::unique_ptr<Db> openStore(const ProcessStore& s) { return std::make_unique<Db>(s.target()); }
 
 // A tmpfs of `kib` KiB at `dir`, seen by this process and the servers it starts. False where
 // mounting is not allowed.
@@ -140,7 +105,7 @@ class TestBackendDurability : public QObject {
 
  private slots:
   void killedMidLoadLosesNothingAcknowledged() {
-    Store store;
+    const ProcessStore store = newStore();
     auto server = store.start();
     std::vector<Answerer> users(8);
     for (std::size_t i = 0; i < users.size(); ++i) {
@@ -216,8 +181,8 @@ class TestBackendDurability : public QObject {
 
   void fullDiskRefusesCleanly() {
     if (testing::postgresForTests()) QSKIP("the data folder's disk matters to SQLite only");
-    Store store(false);
-    if (!mountSmallDisk(store.data, 16 * 1024)) QSKIP("cannot mount a small tmpfs here");
+    const ProcessStore store = newStore(false);
+    if (!mountSmallDisk(store.data(), 16 * 1024)) QSKIP("cannot mount a small tmpfs here");
     auto server = store.start();
     Answerer u;
     u.email = "full@example.com";
@@ -236,7 +201,7 @@ class TestBackendDurability : public QObject {
     int acked = 1;
 
     // Fill the disk to the last byte; the database's files then grow until a write fails.
-    const QString filler = store.data + QStringLiteral("/filler");
+    const QString filler = store.data() + QStringLiteral("/filler");
     {
       QFile f(filler);
       QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -271,20 +236,20 @@ class TestBackendDurability : public QObject {
     QCOMPARE(an.json["totals"]["attempts"].get<int>(), acked);
     server.reset();
     db.reset();
-    ::umount2(store.data.toLocal8Bit().constData(), MNT_DETACH);
+    ::umount2(store.data().toLocal8Bit().constData(), MNT_DETACH);
   }
 
   void readOnlyDataFolderIsRefusedAtStart() {
-    Store store(false);
-    if (!mountSmallDisk(store.data, 4096)) QSKIP("cannot mount a small tmpfs here");
+    const ProcessStore store = newStore(false);
+    if (!mountSmallDisk(store.data(), 4096)) QSKIP("cannot mount a small tmpfs here");
     store.start().reset();  // a data folder with a database in it
-    QVERIFY(::mount(nullptr, store.data.toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                    nullptr) == 0);
+    QVERIFY(::mount(nullptr, store.data().toLocal8Bit().constData(), nullptr,
+                    MS_REMOUNT | MS_RDONLY, nullptr) == 0);
     ServerProcess p(store.args());
     QVERIFY(!p.waitListening());
     QVERIFY(p.waitExit() != 0);
     QVERIFY2(p.output().contains(QStringLiteral("read-only")), qPrintable(p.output()));
-    ::umount2(store.data.toLocal8Bit().constData(), MNT_DETACH);
+    ::umount2(store.data().toLocal8Bit().constData(), MNT_DETACH);
   }
 };
 

@@ -17,45 +17,13 @@
 
 using namespace corvane::backend;
 using corvane::backend::testing::ProcessReply;
+using corvane::backend::testing::ProcessStore;
 using corvane::backend::testing::ServerProcess;
 using nlohmann::json;
 
 namespace {
 
 const std::string kKey = "sb_publishable_processes_test_key";
-
-struct Store {
-  QTemporaryDir dir;
-  std::unique_ptr<testing::PostgresSchema> schema;
-  std::string secret = crypto::base64Url(crypto::randomBytes(48));
-
-  Store() {
-    if (auto url = testing::postgresForTests())
-      schema = std::make_unique<testing::PostgresSchema>(*url);
-  }
-  QStringList args(const std::string& jwtSecret = {}) const {
-    QStringList a{QStringLiteral("--data"),
-                  dir.path(),
-                  QStringLiteral("--jwt-secret"),
-                  QString::fromStdString(jwtSecret.empty() ? secret : jwtSecret),
-                  QStringLiteral("--publishable-key"),
-                  QString::fromStdString(kKey),
-                  QStringLiteral("--confirm-email"),
-                  QStringLiteral("false"),
-                  QStringLiteral("--argon2-memory-kib"),
-                  QStringLiteral("64"),
-                  QStringLiteral("--argon2-iterations"),
-                  QStringLiteral("1"),
-                  QStringLiteral("--threads"),
-                  QStringLiteral("4"),
-                  QStringLiteral("--content-dir"),
-                  QStringLiteral(CORVANE_SAMPLE_BANK_DIR),
-                  QStringLiteral("--qbank-hourly-limit"),
-                  QStringLiteral("25")};
-    if (schema) a << QStringLiteral("--database-url") << QString::fromStdString(schema->url());
-    return a;
-  }
-};
 
 // A sealed qbank action through one process; the opened reply, or the status as {"status": n}.
 json sealed(const ServerProcess& p, const std::string& token, const std::string& key,
@@ -73,7 +41,9 @@ class TestBackendProcesses : public QObject {
 
  private slots:
   void oneUserAcrossThreeProcesses() {
-    Store store;
+    // The hourly limit is low so that the three processes reach it together.
+    const ProcessStore store(kKey, 4, testing::postgresForTests(),
+                             {QStringLiteral("--qbank-hourly-limit"), QStringLiteral("25")});
     std::vector<std::unique_ptr<ServerProcess>> p;
     for (int i = 0; i < 3; ++i) p.push_back(std::make_unique<ServerProcess>(store.args()));
     for (auto& s : p) QVERIFY2(s->waitListening(), qPrintable(s->output()));
