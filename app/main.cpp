@@ -12,6 +12,7 @@
 #include "build_settings.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
+#include "features/common/rounded_image.h"
 #include "shell/gate_controller.h"
 
 namespace {
@@ -40,6 +41,9 @@ bool corvane_app_main(engine::AppRunner& runner) {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     return runner.runApp(kNotConfigured);
   }
+
+  // The first pages' pictures decode on other cores while the window and its QML load.
+  RoundedImage::preload(RoundedImage::brandPictures());
 
   QGuiApplication::setApplicationName(QStringLiteral("CORVANE"));
   QGuiApplication::setApplicationVersion(QLatin1String(build_settings::kVersion));

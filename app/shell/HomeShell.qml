@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Corvane
 
 // The signed-in home: five tabs whose pages stay alive (state and scroll kept) once opened. A
@@ -118,26 +117,12 @@ Page {
                 Item {
                     width: parent.width
                     height: 52 + 16
-                    Image {
-                        id: railIcon
+                    RoundedImage {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 52
                         height: 52
                         source: "qrc:/qt/qml/Corvane/assets/brand/icon.png"
-                        sourceSize: Qt.size(104, 104)
-                        smooth: true
-                        visible: false
-                    }
-                    Rectangle {
-                        id: railIconMask
-                        anchors.fill: railIcon
                         radius: 12
-                        visible: false
-                    }
-                    OpacityMask {
-                        anchors.fill: railIcon
-                        source: railIcon
-                        maskSource: railIconMask
                     }
                 }
                 Repeater {

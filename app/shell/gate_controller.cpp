@@ -1,5 +1,7 @@
 #include "shell/gate_controller.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTimer>
 #include <utility>
 
@@ -80,6 +82,7 @@ void GateController::evaluate() {
       next = QStringLiteral("error");
     } else if (!state_->opened()) {
       next = QStringLiteral("splash");
+      prepareHome();
     } else if (!state_->profile().onboarded) {
       next = QStringLiteral("onboarding");
     } else {
@@ -101,6 +104,15 @@ void GateController::evaluate() {
     errorMessage_ = message;
     emit routeChanged();
   }
+}
+
+void GateController::prepareHome() {
+  if (preparedHome_ || !router_) return;
+  QQmlEngine* engine = qmlEngine(this);
+  const QUrl page = router_->pageUrl(Router::Home);
+  if (!engine || page.isEmpty()) return;
+  // The loader then finds the page's types compiled (or waits for the compile in progress).
+  preparedHome_ = new QQmlComponent(engine, page, QQmlComponent::Asynchronous, this);
 }
 
 void GateController::scheduleAfterFrame(std::function<void()> start) {

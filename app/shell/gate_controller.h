@@ -21,6 +21,7 @@
 #include "shell/router.h"
 
 class AppState;
+class QQmlComponent;
 
 class GateController : public QObject, public QQmlParserStatus {
   Q_OBJECT
@@ -78,6 +79,9 @@ class GateController : public QObject, public QQmlParserStatus {
   void scheduleAfterFrame(std::function<void()> run);
   QCoro::Task<void> runOpenSession();
   QCoro::Task<void> runRestore(std::function<QCoro::Task<void>()> restore);
+  // Starts loading the home shell's QML on the engine's loader thread while the splash waits
+  // for the service, so that the home screen is ready to build when the session opens.
+  void prepareHome();
 
   QPointer<AppState> state_;
   QPointer<Router> router_;
@@ -88,4 +92,5 @@ class GateController : public QObject, public QQmlParserStatus {
   bool scheduled_ = false;
   bool restoring_ = false;
   bool complete_ = false;
+  QPointer<QQmlComponent> preparedHome_;
 };

@@ -39,23 +39,35 @@ inline double residentMb() {
   return fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Prints "first <ms> shown <ms> resident <MB>": the window's first frame, the first frame after
-// which `shown()` holds, and the resident memory then; then ends the process at once (its
-// teardown is not part of any figure).
+// Prints "first <ms> shown <ms> resident <MB>": the window's first frame, the first frame that
+// was drawn from a scene in which `shown()` held, and the resident memory then; then ends the
+// process at once (its teardown is not part of any figure).
+//
+// `shown()` is asked when the frame's scene is synchronised (the GUI thread is held still then),
+// and the figures are taken when that frame has been swapped onto the screen: a page created
+// after a frame was synchronised does not count until a frame showing it is on the screen.
 inline void reportFirstFrame(QQuickWindow* window, std::function<bool()> shown) {
-  auto first = std::make_shared<double>(-1);
+  struct Frames {
+    std::function<bool()> shown;
+    double first = -1;
+    bool synced = false;  // the frame being drawn shows the page
+  };
+  auto frames = std::make_shared<Frames>();
+  frames->shown = std::move(shown);
+  QObject::connect(
+      window, &QQuickWindow::beforeSynchronizing, window,
+      [frames] { frames->synced = frames->shown(); }, Qt::DirectConnection);
   QObject::connect(
       window, &QQuickWindow::frameSwapped, window,
-      [shown = std::move(shown), first] {
+      [frames] {
         const double now = sinceProcessStart();
-        if (*first < 0) *first = now;
-        // A page that appears changes the scene, so another frame follows.
-        if (!shown()) return;
-        std::printf("first %.1f shown %.1f resident %.1f\n", *first, now, residentMb());
+        if (frames->first < 0) frames->first = now;
+        if (!frames->synced) return;
+        std::printf("first %.1f shown %.1f resident %.1f\n", frames->first, now, residentMb());
         std::fflush(stdout);
         std::_Exit(0);
       },
-      Qt::QueuedConnection);
+      Qt::DirectConnection);
 }
 
 }  // namespace bench

@@ -20,6 +20,7 @@
 #include "bench_figures.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
+#include "features/common/rounded_image.h"
 #include "shell/gate_controller.h"
 
 namespace {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
 
   // From here on what the app's entry point does, with these settings and store.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  RoundedImage::preload(RoundedImage::brandPictures());
   QGuiApplication::setApplicationName(QStringLiteral("CORVANE"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
   backend::Client client(QUrl(parser.value(baseUrl)), parser.value(key),

@@ -3,7 +3,8 @@ list(APPEND APP_SOURCES
   features/common/formatters.h features/common/formatters.cpp
   features/common/view_rules.h features/common/view_rules.cpp
   features/common/toast.h features/common/toast.cpp
-  features/common/links.h features/common/links.cpp)
+  features/common/links.h features/common/links.cpp
+  features/common/rounded_image.h features/common/rounded_image.cpp)
 list(APPEND APP_QML
   features/common/Icon.qml
   features/common/IconButton.qml

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Corvane
 
 // The Home tab: the day's goal, the streak, the exam countdown, headline figures, revision due,
@@ -44,25 +43,10 @@ Page {
                 objectName: "banner"
                 Layout.fillWidth: true
                 Layout.preferredHeight: width / 3
-                Image {
-                    id: banner
+                RoundedImage {
                     anchors.fill: parent
                     source: "qrc:/qt/qml/Corvane/assets/brand/banner.png"
-                    fillMode: Image.PreserveAspectCrop
-                    smooth: true
-                    mipmap: true
-                    visible: false
-                }
-                Rectangle {
-                    id: bannerMask
-                    anchors.fill: parent
                     radius: 16
-                    visible: false
-                }
-                OpacityMask {
-                    anchors.fill: parent
-                    source: banner
-                    maskSource: bannerMask
                 }
             }
 

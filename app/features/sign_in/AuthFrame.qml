@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Corvane
 
 // The frame of the account pages: a scrolling column at most 460 wide, centred. With `back` a
@@ -44,25 +43,10 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: width / 3
                 Layout.bottomMargin: 8
-                Image {
-                    id: banner
+                RoundedImage {
                     anchors.fill: parent
                     source: "qrc:/qt/qml/Corvane/assets/brand/banner.png"
-                    fillMode: Image.PreserveAspectCrop
-                    smooth: true
-                    mipmap: true
-                    visible: false
-                }
-                Rectangle {
-                    id: bannerMask
-                    anchors.fill: parent
                     radius: 16
-                    visible: false
-                }
-                OpacityMask {
-                    anchors.fill: parent
-                    source: banner
-                    maskSource: bannerMask
                 }
             }
             Text {

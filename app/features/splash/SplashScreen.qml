@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Corvane
 
 // Shown while the service session opens: the icon, the name and a spinner on maroon.
@@ -13,31 +12,12 @@ Page {
         anchors.centerIn: parent
         spacing: 0
 
-        Item {
+        RoundedImage {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 128
             height: 128
-            Image {
-                id: icon
-                anchors.fill: parent
-                source: "qrc:/qt/qml/Corvane/assets/brand/icon.png"
-                sourceSize: Qt.size(256, 256)
-                fillMode: Image.PreserveAspectCrop
-                smooth: true
-                mipmap: true
-                visible: false
-            }
-            Rectangle {
-                id: mask
-                anchors.fill: parent
-                radius: 28
-                visible: false
-            }
-            OpacityMask {
-                anchors.fill: parent
-                source: icon
-                maskSource: mask
-            }
+            source: "qrc:/qt/qml/Corvane/assets/brand/icon.png"
+            radius: 28
         }
         Item { width: 1; height: 20 }
         Text {

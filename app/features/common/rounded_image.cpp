@@ -1,0 +1,101 @@
+#include "features/common/rounded_image.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <cmath>
+#include <future>
+
+RoundedImage::RoundedImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+  setFillColor(Qt::transparent);
+}
+
+void RoundedImage::setSource(const QUrl& source) {
+  if (source == source_) return;
+  source_ = source;
+  image_ = load(source);
+  scaled_ = {};
+  scaledFor_ = {};
+  emit sourceChanged();
+  update();
+}
+
+void RoundedImage::setRadius(qreal radius) {
+  if (qFuzzyCompare(radius, radius_)) return;
+  radius_ = radius;
+  emit radiusChanged();
+  update();
+}
+
+namespace {
+
+QImage decode(const QString& path) {
+  QImage image(path);
+  if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return image;
+}
+
+QString pathOf(const QUrl& url) {
+  if (url.scheme() == QLatin1String("qrc")) return QLatin1Char(':') + url.path();
+  if (url.isLocalFile()) return url.toLocalFile();
+  return {};  // only the app's own pictures; nothing is fetched
+}
+
+// Each picture is decoded once per process: on a worker thread when preloaded, otherwise by the
+// first caller (items of several windows may ask from their threads at once).
+std::shared_future<QImage> decoding(const QString& path, std::launch how) {
+  static QMutex mutex;
+  static QHash<QString, std::shared_future<QImage>> pictures;
+  QMutexLocker lock(&mutex);
+  auto it = pictures.constFind(path);
+  if (it == pictures.cend()) it = pictures.insert(path, std::async(how, decode, path).share());
+  return *it;
+}
+
+}  // namespace
+
+QImage RoundedImage::load(const QUrl& url) {
+  const QString path = pathOf(url);
+  if (path.isEmpty()) return {};
+  return decoding(path, std::launch::deferred).get();
+}
+
+void RoundedImage::preload(const QList<QUrl>& urls) {
+  for (const QUrl& url : urls)
+    if (const QString path = pathOf(url); !path.isEmpty()) decoding(path, std::launch::async);
+}
+
+QList<QUrl> RoundedImage::brandPictures() {
+  return {QUrl(QStringLiteral("qrc:/qt/qml/Corvane/assets/brand/banner.png")),
+          QUrl(QStringLiteral("qrc:/qt/qml/Corvane/assets/brand/icon.png"))};
+}
+
+void RoundedImage::paint(QPainter* painter) {
+  const QRectF box = boundingRect();
+  if (image_.isNull() || box.isEmpty()) return;
+  const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  // Cropped to fill: the picture scaled to cover the box, centred, in device pixels.
+  const QSize device(qCeil(box.width() * dpr), qCeil(box.height() * dpr));
+  if (scaledFor_ != device) {
+    const qreal scale = std::max(qreal(device.width()) / image_.width(),
+                                 qreal(device.height()) / image_.height());
+    const QSize cover(qCeil(image_.width() * scale), qCeil(image_.height() * scale));
+    const QImage covered =
+        image_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled_ = covered.copy((cover.width() - device.width()) / 2,
+                           (cover.height() - device.height()) / 2, device.width(),
+                           device.height());
+    scaledFor_ = device;
+  }
+  // Filling the rounded outline with the picture keeps its edge antialiased (a clip would not).
+  QBrush brush(scaled_);
+  brush.setTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+  QPainterPath outline;
+  outline.addRoundedRect(box, radius_, radius_);
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->fillPath(outline, brush);
+}

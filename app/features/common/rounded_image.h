@@ -1,0 +1,52 @@
+#pragma once
+
+// A picture from the app's own resources (qrc: or a local file), cropped to fill the item and
+// drawn with rounded corners. It is drawn once into one texture for each size, so it needs no
+// layers or shader effects (start-up pays for neither).
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QUrl>
+
+class RoundedImage : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+  Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+  // Whether the picture could be read: false for a missing or undecodable file.
+  Q_PROPERTY(bool ready READ ready NOTIFY sourceChanged)
+
+ public:
+  explicit RoundedImage(QQuickItem* parent = nullptr);
+
+  QUrl source() const { return source_; }
+  void setSource(const QUrl& source);
+  qreal radius() const { return radius_; }
+  void setRadius(qreal radius);
+  bool ready() const { return !image_.isNull(); }
+
+  void paint(QPainter* painter) override;
+
+  // The picture at `url` as it is drawn, decoded once per process (null when unreadable). Waits
+  // for a decoding that preload() started.
+  static QImage load(const QUrl& url);
+  // Starts decoding these pictures on worker threads, so that the pages showing them do not
+  // decode them on the GUI thread.
+  static void preload(const QList<QUrl>& urls);
+  // The brand pictures the first pages show (the splash's icon, the sign-in page's banner).
+  static QList<QUrl> brandPictures();
+
+ signals:
+  void sourceChanged();
+  void radiusChanged();
+
+ private:
+  QUrl source_;
+  qreal radius_ = 0;
+  QImage image_;
+  // The picture scaled for the last size drawn, in device pixels.
+  QImage scaled_;
+  QSize scaledFor_;
+};
