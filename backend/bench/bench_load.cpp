@@ -216,7 +216,10 @@ int main(int argc, char** argv) {
     const testing::ProcessStore store(
         kKey, threads,
         c.databaseUrl.empty() ? std::nullopt : std::optional<std::string>(c.databaseUrl),
-        {QStringLiteral("--log-level"), QStringLiteral("warn")});
+        // Every user signs up and in from this one address: the per-address limit would stop
+        // the set-up long before the run.
+        {QStringLiteral("--log-level"), QStringLiteral("warn"), QStringLiteral("--sign-in-limit"),
+         QStringLiteral("1000000")});
     const QStringList args = store.args();
     const DbTarget target = store.target();
     std::vector<std::unique_ptr<ServerProcess>> servers;

@@ -17,8 +17,6 @@ void RoundedImage::setSource(const QUrl& source) {
   if (source == source_) return;
   source_ = source;
   image_ = load(source);
-  scaled_ = {};
-  scaledFor_ = {};
   emit sourceChanged();
   update();
 }
@@ -77,21 +75,18 @@ void RoundedImage::paint(QPainter* painter) {
   const QRectF box = boundingRect();
   if (image_.isNull() || box.isEmpty()) return;
   const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-  // Cropped to fill: the picture scaled to cover the box, centred, in device pixels.
+  // Cropped to fill: the picture scaled to cover the box, centred, in device pixels. Painting
+  // happens once per size (the scene graph keeps the result), so nothing more is kept.
   const QSize device(qCeil(box.width() * dpr), qCeil(box.height() * dpr));
-  if (scaledFor_ != device) {
-    const qreal scale = std::max(qreal(device.width()) / image_.width(),
-                                 qreal(device.height()) / image_.height());
-    const QSize cover(qCeil(image_.width() * scale), qCeil(image_.height() * scale));
-    const QImage covered =
-        image_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    scaled_ = covered.copy((cover.width() - device.width()) / 2,
-                           (cover.height() - device.height()) / 2, device.width(),
-                           device.height());
-    scaledFor_ = device;
-  }
+  const qreal scale =
+      std::max(qreal(device.width()) / image_.width(), qreal(device.height()) / image_.height());
+  const QSize cover(qCeil(image_.width() * scale), qCeil(image_.height() * scale));
+  const QImage scaled =
+      image_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+          .copy((cover.width() - device.width()) / 2, (cover.height() - device.height()) / 2,
+                device.width(), device.height());
   // Filling the rounded outline with the picture keeps its edge antialiased (a clip would not).
-  QBrush brush(scaled_);
+  QBrush brush(scaled);
   brush.setTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
   QPainterPath outline;
   outline.addRoundedRect(box, radius_, radius_);

@@ -45,8 +45,5 @@ class RoundedImage : public QQuickPaintedItem {
  private:
   QUrl source_;
   qreal radius_ = 0;
-  QImage image_;
-  // The picture scaled for the last size drawn, in device pixels.
-  QImage scaled_;
-  QSize scaledFor_;
+  QImage image_;  // shared with load()'s cache
 };
