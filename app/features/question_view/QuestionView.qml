@@ -34,7 +34,22 @@ Flickable {
     // Shift with an option's letter strikes it out (or restores it) while options can be chosen;
     // pages call this before their own keys. True when the key was used.
     function handleStrikeKey(key, modifiers) {
-        return questionPresenter.strikeByKey(key, modifiers, view.canChoose);
+        return _keepingOptionFocus(() => questionPresenter.strikeByKey(key, modifiers, view.canChoose));
+    }
+    // Striking an option out draws the rows afresh: the row that had the keyboard's focus takes
+    // it back, so the keyboard stays where the user was.
+    function _keepingOptionFocus(strike) {
+        let focused = -1;
+        for (let i = 0; i < options.count; ++i) {
+            const row = options.itemAt(i);
+            if (row && row.activeFocus)
+                focused = i;
+        }
+        const used = strike();
+        const row = focused >= 0 ? options.itemAt(focused) : null;
+        if (row && !row.activeFocus)
+            row.forceActiveFocus(Qt.TabFocusReason);
+        return used;
     }
     function showNoteSheet(questionId) { return sheets.showNoteSheet(questionId); }
     function showReportSheet(q) { return sheets.showReportSheet(q); }
@@ -212,7 +227,12 @@ Flickable {
                     option: modelData
                     tappable: view.canChoose
                     onClicked: if (view.canChoose) view.chooseAction(modelData.index)
-                    onStrikeToggled: if (view.canChoose) questionPresenter.toggleStrike(modelData.index)
+                    onStrikeToggled: {
+                        if (!view.canChoose)
+                            return;
+                        const index = modelData.index;
+                        view._keepingOptionFocus(() => { questionPresenter.toggleStrike(index); return true; });
+                    }
                 }
             }
         }

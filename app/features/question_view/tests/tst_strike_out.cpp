@@ -111,6 +111,52 @@ class TstStrikeOut : public QObject {
     QCOMPARE(struck(p), QList<bool>(5, false));
   }
 
+  // The rows are drawn afresh on each strike: the keyboard's focus stays on the row that had it,
+  // whether the strike came from Shift with a letter or from a right-click.
+  void focusStaysOnTheRow_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("struckRow");
+    QTest::addRow("Shift+B on B") << "optionB" << true << "optionB";
+    QTest::addRow("Shift+D on B") << "optionB" << true << "optionD";
+    QTest::addRow("right-click on C") << "optionC" << false << "optionC";
+  }
+  void focusStaysOnTheRow() {
+    QFETCH(QString, focused);
+    QFETCH(bool, byKey);
+    QFETCH(QString, struckRow);
+    QQmlComponent component(engine.get());
+    component.setData(
+        "import QtQuick\nimport Corvane\nQuestionView {\n width: 700; height: 900\n"
+        " chooseAction: function(i) {}\n}",
+        QUrl("qrc:/test/StrikeFocus.qml"));
+    QObject* object = component.beginCreate(engine->rootContext());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    object->setProperty("question", questionWith("q1"));
+    component.completeCreate();
+    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(object));
+    view->setParentItem(window->contentItem());
+    window->requestActivate();
+    auto* presenter = view->property("presenter").value<QuestionPresenter*>();
+
+    find(view.get(), focused)->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(find(view.get(), focused)->hasActiveFocus());
+    const int index = struckRow.back().toLatin1() - 'A';
+    if (byKey) {
+      QVariant used;
+      QVERIFY(QMetaObject::invokeMethod(view.get(), "handleStrikeKey", Q_RETURN_ARG(QVariant, used),
+                                        Q_ARG(QVariant, int(Qt::Key_A) + index),
+                                        Q_ARG(QVariant, int(Qt::ShiftModifier))));
+      QVERIFY(used.toBool());
+    } else {
+      QQuickItem* row = find(view.get(), struckRow);
+      QTest::mouseClick(window.get(), Qt::RightButton, {},
+                        row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    }
+    QVERIFY(presenter->isStruck(index));
+    QTRY_VERIFY(find(view.get(), focused)->hasActiveFocus());
+  }
+
   void rightClickInTheView() {
     const int requestsBefore = int(live->port->requests.size());
     QQmlComponent component(engine.get());
