@@ -1,9 +1,13 @@
 #include "qbank/bank_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "core/db.h"
 #include "core/time_util.h"
@@ -34,14 +38,22 @@ int copyImages(const Bank& bank, const std::filesystem::path& imagesDir) {
   for (const BankQuestion& q : bank.questions) {
     if (!q.image || done.contains(*q.image)) continue;
     done.insert(*q.image);
-    // Copy beside the target, then rename over it, so a reader never sees half a file.
-    const QString tmp = dst.filePath(QStringLiteral(".incoming-") + *q.image);
-    QFile::remove(tmp);
+    // Copy beside the target under a name of this copy's own, then rename over the target in
+    // one step: a reader never sees half a file, and several server processes starting on one
+    // data folder at once each place a whole file (the last one wins; they are the same).
+    const QString tmp = dst.filePath(QStringLiteral(".incoming-%1-%2-")
+                                         .arg(QCoreApplication::applicationPid())
+                                         .arg(QRandomGenerator::global()->generate64(), 0, 16) +
+                                     *q.image);
     if (!QFile::copy(src.filePath(*q.image), tmp))
       throw std::runtime_error("cannot copy image " + q.image->toStdString());
-    QFile::remove(dst.filePath(*q.image));
-    if (!QFile::rename(tmp, dst.filePath(*q.image)))
-      throw std::runtime_error("cannot place image " + q.image->toStdString());
+    std::error_code error;
+    std::filesystem::rename(tmp.toStdString(), dst.filePath(*q.image).toStdString(), error);
+    if (error) {
+      QFile::remove(tmp);
+      throw std::runtime_error("cannot place image " + q.image->toStdString() + ": " +
+                               error.message());
+    }
   }
   return int(done.size());
 }
