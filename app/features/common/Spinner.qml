@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Corvane
 
 // An indeterminate circular progress indicator with a chosen colour and stroke width.
@@ -13,28 +12,12 @@ Item {
     implicitWidth: 36
     implicitHeight: 36
 
-    Shape {
-        id: shape
+    SpinnerArc {
+        id: arc
         anchors.fill: parent
-        layer.enabled: true
-        layer.samples: 4
-
-        property real sweep: 90
-
-        ShapePath {
-            strokeColor: root.color
-            strokeWidth: root.strokeWidth
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            PathAngleArc {
-                centerX: shape.width / 2
-                centerY: shape.height / 2
-                radiusX: (shape.width - root.strokeWidth) / 2
-                radiusY: (shape.height - root.strokeWidth) / 2
-                startAngle: -90
-                sweepAngle: shape.sweep
-            }
-        }
+        color: root.color
+        strokeWidth: root.strokeWidth
+        sweep: 90
 
         RotationAnimator on rotation {
             from: 0

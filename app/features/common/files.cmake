@@ -4,7 +4,8 @@ list(APPEND APP_SOURCES
   features/common/view_rules.h features/common/view_rules.cpp
   features/common/toast.h features/common/toast.cpp
   features/common/links.h features/common/links.cpp
-  features/common/rounded_image.h features/common/rounded_image.cpp)
+  features/common/rounded_image.h features/common/rounded_image.cpp
+  features/common/spinner_arc.h features/common/spinner_arc.cpp)
 list(APPEND APP_QML
   features/common/Icon.qml
   features/common/IconButton.qml
