@@ -44,6 +44,22 @@ QStringList textsOf(const QVariant& jsonArray) {
   return out;
 }
 
+// The questions of the catalogue that have no entry in qb_search_docs (both stores keep one row
+// per indexed question there).
+std::vector<SearchDocument> unindexed(Db& db) {
+  std::vector<SearchDocument> missing;
+  QSqlQuery r = db.exec(
+      "SELECT q.id, q.stem, q.question, q.options, q.explanation, q.learning_points"
+      " FROM questions q LEFT JOIN qb_search_docs d ON d.question_id = q.id"
+      " WHERE d.question_id IS NULL");
+  while (r.next())
+    missing.push_back(searchDocument(r.value(0).toString(), r.value(1).toString(),
+                                     r.value(2).toString(), textsOf(r.value(3)),
+                                     r.value(4).toString(), textsOf(r.value(5))));
+  r.finish();
+  return missing;
+}
+
 // SQLite: an FTS5 table, one column per part, its rows tied to questions through qb_search_docs
 // (FTS5 rows are keyed by an integer, questions by their text id).
 class SqliteSearchIndex final : public SearchIndex {
@@ -66,17 +82,7 @@ class SqliteSearchIndex final : public SearchIndex {
   }
 
   void addMissing(Db& db) override {
-    std::vector<SearchDocument> missing;
-    QSqlQuery r = db.exec(
-        "SELECT q.id, q.stem, q.question, q.options, q.explanation, q.learning_points"
-        " FROM questions q LEFT JOIN qb_search_docs d ON d.question_id = q.id"
-        " WHERE d.question_id IS NULL");
-    while (r.next())
-      missing.push_back(searchDocument(r.value(0).toString(), r.value(1).toString(),
-                                       r.value(2).toString(), textsOf(r.value(3)),
-                                       r.value(4).toString(), textsOf(r.value(5))));
-    r.finish();
-    for (const SearchDocument& d : missing) insert(db, d);
+    for (const SearchDocument& d : unindexed(db)) insert(db, d);
   }
 
   std::vector<QString> search(Db& db, const QStringList& terms, int limit) override {
@@ -130,17 +136,7 @@ class PostgresSearchIndex final : public SearchIndex {
   }
 
   void addMissing(Db& db) override {
-    std::vector<SearchDocument> missing;
-    QSqlQuery r = db.exec(
-        "SELECT q.id, q.stem, q.question, q.options, q.explanation, q.learning_points"
-        " FROM questions q LEFT JOIN qb_search_docs d ON d.question_id = q.id"
-        " WHERE d.question_id IS NULL");
-    while (r.next())
-      missing.push_back(searchDocument(r.value(0).toString(), r.value(1).toString(),
-                                       r.value(2).toString(), textsOf(r.value(3)),
-                                       r.value(4).toString(), textsOf(r.value(5))));
-    r.finish();
-    for (const SearchDocument& d : missing) insert(db, d);
+    for (const SearchDocument& d : unindexed(db)) insert(db, d);
   }
 
   std::vector<QString> search(Db& db, const QStringList& terms, int limit) override {
