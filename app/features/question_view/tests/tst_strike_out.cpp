@@ -9,6 +9,7 @@
 
 #include "features/question_view/question_presenter.h"
 #include "live_backend.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -28,13 +29,8 @@ QList<bool> struck(const QuestionPresenter& p) {
   return out;
 }
 
-QQuickItem* find(QQuickItem* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* hit = find(child, name)) return hit;
-  return nullptr;
-}
+// The option rows and their texts are visible items.
+const auto find = testing_support::findIn;
 
 }  // namespace
 
