@@ -28,5 +28,6 @@ list(APPEND APP_QML
   features/common/Pill.qml
   features/common/ErrorPanel.qml
   features/common/Readable.qml
-  features/common/LazyPopup.qml)
+  features/common/LazyPopup.qml
+  features/common/LinkText.qml)
 list(APPEND APP_LIBS url_launcher Qt6::QuickControls2)

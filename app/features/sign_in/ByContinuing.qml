@@ -2,19 +2,42 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane
 
-// "By continuing you accept the terms of use and privacy policy", both links underlined.
-Text {
-    Layout.fillWidth: true
-    horizontalAlignment: Text.AlignHCenter
-    wrapMode: Text.WordWrap
-    font.pixelSize: 13
-    color: Brand.grey
-    linkColor: Brand.maroon
-    textFormat: Text.StyledText
-    text: "By continuing you accept the <a href=\"terms\">terms of use</a> and <a href=\"privacy\">privacy policy</a>"
-    onLinkActivated: link => Router.push(link === "terms" ? Router.Terms : Router.Privacy)
+// "By continuing you accept the terms of use and privacy policy", both links underlined and
+// reachable with Tab. Centred while it fits on one line; a narrow page wraps it by phrase.
+Flow {
+    id: line
 
-    HoverHandler {
-        cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+    readonly property real oneLineWidth: lead.implicitWidth + terms.implicitWidth
+                                         + joiner.implicitWidth + privacy.implicitWidth + 3 * spacing
+
+    Layout.fillWidth: true
+    spacing: 4
+    leftPadding: Math.max(0, (width - oneLineWidth) / 2)
+
+    Text {
+        id: lead
+        text: "By continuing you accept the"
+        font.pixelSize: 13
+        color: Brand.grey
+    }
+    LinkText {
+        id: terms
+        objectName: "termsLink"
+        text: "terms of use"
+        font.pixelSize: 13
+        onActivated: Router.push(Router.Terms)
+    }
+    Text {
+        id: joiner
+        text: "and"
+        font.pixelSize: 13
+        color: Brand.grey
+    }
+    LinkText {
+        id: privacy
+        objectName: "privacyLink"
+        text: "privacy policy"
+        font.pixelSize: 13
+        onActivated: Router.push(Router.Privacy)
     }
 }

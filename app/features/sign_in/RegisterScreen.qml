@@ -67,18 +67,24 @@ AuthFrame {
             Accessible.onPressAction: toggle()
             Accessible.onToggleAction: toggle()
         }
-        Text {
+        // The sentence with its two links, each reachable with Tab; wraps by phrase.
+        Flow {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
-            wrapMode: Text.WordWrap
-            font.pixelSize: 14
-            color: Brand.ink
-            linkColor: Brand.maroon
-            textFormat: Text.StyledText
-            text: "I accept the <a href=\"terms\">terms of use</a> and have read the <a href=\"privacy\">privacy policy</a>"
-            onLinkActivated: link => Router.push(link === "terms" ? Router.Terms : Router.Privacy)
-            HoverHandler {
-                cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+            spacing: 4
+            Text { text: "I accept the"; font.pixelSize: 14; color: Brand.ink }
+            LinkText {
+                objectName: "registerTermsLink"
+                text: "terms of use"
+                font.pixelSize: 14
+                onActivated: Router.push(Router.Terms)
+            }
+            Text { text: "and have read the"; font.pixelSize: 14; color: Brand.ink }
+            LinkText {
+                objectName: "registerPrivacyLink"
+                text: "privacy policy"
+                font.pixelSize: 14
+                onActivated: Router.push(Router.Privacy)
             }
         }
     }

@@ -26,6 +26,15 @@ TestCase {
             ActionCard { objectName: "card"; width: 300; icon: "settings"; title: "Settings"; onTapped: { parent.pressed++; parent.last = objectName } }
             BrandChip { objectName: "chip"; text: "Unseen" }
             MockReviewRow { objectName: "reviewRow"; width: 300; row: ({ index: 0, title: "1. A lead-in", subtitle: "Not answered", mark: "blank" }); onTapped: { parent.pressed++; parent.last = objectName } }
+            LinkText { objectName: "link"; text: "terms of use"; onActivated: { parent.pressed++; parent.last = objectName } }
+        }
+    }
+
+    Component {
+        id: signInFoot
+        Column {
+            BrandButton { objectName: "before"; text: "Create an account" }
+            ByContinuing { width: 400 }
         }
     }
 
@@ -39,7 +48,8 @@ TestCase {
             { tag: "outlined button", name: "outlined" },
             { tag: "icon button", name: "icon" },
             { tag: "action card", name: "card" },
-            { tag: "review row", name: "reviewRow" }
+            { tag: "review row", name: "reviewRow" },
+            { tag: "link in a sentence", name: "link" }
         ];
     }
     function test_enterAndSpacePress(data) {
@@ -89,6 +99,19 @@ TestCase {
             verify(ring(control).visible, name + " draws its ring");
             verify(!ring(previous).visible, "the ring left " + previous.objectName);
             previous = control;
+        }
+    }
+
+    // The links of "By continuing you accept the terms of use and privacy policy" are reached
+    // with Tab, in reading order, each drawing the ring.
+    function test_linksInASentenceTakeTab() {
+        const column = createTemporaryObject(signInFoot, testCase);
+        findChild(column, "before").forceActiveFocus(Qt.TabFocusReason);
+        for (const name of ["termsLink", "privacyLink"]) {
+            keyClick(Qt.Key_Tab);
+            const link = findChild(column, name);
+            verify(link.activeFocus, name + " has the focus");
+            verify(ring(link).visible, name + " draws its ring");
         }
     }
 
