@@ -1,5 +1,7 @@
 #include "core/db.h"
 
+#include <sqlite3.h>
+
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -7,6 +9,8 @@
 #include <QUrlQuery>
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <string_view>
 
 #include "core/log.h"
 
@@ -21,6 +25,12 @@ struct ThreadConnection {
   // Prepared writes kept for reuse (a write leaves no cursor open, so reuse is safe; reads are
   // prepared afresh so that no half-read cursor outlives its caller).
   std::map<QString, QSqlQuery> prepared;
+  // Prepared reads, each handed to one reader at a time through Db::Rows.
+  struct CachedRead {
+    QSqlQuery query;
+    bool busy = false;
+  };
+  std::map<std::string, CachedRead, std::less<>> reads;
   int depth = 0;        // open transactions on this connection (nesting joins the outer one)
   bool locked = false;  // PostgreSQL: the open transaction holds the writers' lock
 };
@@ -31,6 +41,7 @@ struct ThreadConnections {
   ~ThreadConnections() {
     for (auto& [id, c] : byDb) {
       c.prepared.clear();
+      c.reads.clear();
       {
         QSqlDatabase db = QSqlDatabase::database(c.name, false);
         db.close();
@@ -125,6 +136,15 @@ PgParams parsePostgresUrl(const std::string& text) {
 }  // namespace
 
 Db::Db(DbTarget target) : _target(std::move(target)), _id(g_nextId++) {
+  // SQLite, before its first connection: each connection here stays on the thread that opened it,
+  // so SQLite's lock around every connection is not needed, nor its allocation statistics (kept
+  // under one lock for the whole process, which every thread's every allocation would take). When
+  // SQLite was already in use (another Qt SQL user opened it first) it keeps its defaults.
+  static std::once_flag configured;
+  std::call_once(configured, [] {
+    sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  });
   _postgres = !_target.url.empty();
   if (_postgres) parsePostgresUrl(_target.url);  // a malformed URL fails here, with its reason
   // Open once here so that a bad path or an unreachable server fails at start, not on the first
@@ -168,10 +188,17 @@ void Db::unlockExclusive() {
 }
 
 Db::~Db() {
+  {
+    std::lock_guard<std::mutex> lock(_groupMutex);
+    _groupStop = true;
+    _groupWork.notify_all();
+  }
+  if (_groupWriter.joinable()) _groupWriter.join();
   auto it = t_connections.byDb.find(_id);
   if (it != t_connections.byDb.end()) {
     const QString name = it->second.name;
     it->second.prepared.clear();
+    it->second.reads.clear();
     t_connections.byDb.erase(it);
     {
       QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -283,6 +310,49 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& args) {
   return q;
 }
 
+Db::Rows::Rows(QSqlQuery own) : _own(std::move(own)) { _q = &_own; }
+
+Db::Rows::Rows(Rows&& other) noexcept
+    : _own(std::move(other._own)), _q(other._q), _busy(other._busy) {
+  if (other._q == &other._own) _q = &_own;
+  other._q = nullptr;
+  other._busy = nullptr;
+}
+
+void Db::Rows::finish() {
+  if (!_q) return;
+  _q->finish();
+  if (_busy) *_busy = false;
+  _q = nullptr;
+  _busy = nullptr;
+}
+
+Db::Rows Db::query(const char* sql, const QVariantList& args) {
+  connection();
+  auto& reads = t_connections.byDb.at(_id).reads;
+  auto it = reads.find(std::string_view(sql));
+  if (it != reads.end() && it->second.busy) return Rows(exec(sql, args));
+  if (it == reads.end()) {
+    QSqlQuery q(connection());
+    q.setForwardOnly(!_postgres);
+    if (!q.prepare(QString::fromUtf8(sql))) {
+      const QSqlError e = q.lastError();
+      throw DbError(classify(e), "prepare failed: " + e.text().toStdString() + " in: " + sql);
+    }
+    it = reads.emplace(sql, ThreadConnection::CachedRead{std::move(q), false}).first;
+  }
+  QSqlQuery& q = it->second.query;
+  for (int i = 0; i < args.size(); ++i) q.bindValue(i, args[i]);
+  if (!q.exec()) {
+    const QSqlError e = q.lastError();
+    // Prepared afresh next time (the schema may have changed under it).
+    reads.erase(it);
+    throw DbError(classify(e), e.text().toStdString() + " in: " + sql);
+  }
+  it->second.busy = true;
+  return Rows(&q, &it->second.busy);
+}
+
 Db::Tx::Tx(Db& db, bool write) : _db(db) {
   db.connection();
   auto& c = t_connections.byDb.at(db._id);
@@ -369,16 +439,32 @@ void Db::writeGrouped(const std::function<void()>& fn) {
     write(fn);
     return;
   }
-  constexpr std::size_t kMaxBatch = 256;
   GroupJob job{&fn, nullptr, false};
-  std::unique_lock<std::mutex> lock(_groupMutex);
-  _groupQueue.push_back(&job);
-  while (!job.done) {
-    if (_groupLeading) {
-      _groupDone.wait(lock);
-      continue;
+  {
+    std::unique_lock<std::mutex> lock(_groupMutex);
+    if (!_groupWriter.joinable()) _groupWriter = std::thread([this] { runWriter(); });
+    _groupQueue.push_back(&job);
+    _groupWork.notify_one();
+    _groupDone.wait(lock, [&] { return job.done; });
+  }
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+void Db::runWriter() {
+  constexpr std::size_t kMaxBatch = 256;
+  // The pages the answer path writes stay in this connection's cache between batches: room for
+  // them beyond SQLite's default 2 MB (filled only as pages are used).
+  if (!_postgres) {
+    try {
+      exec("PRAGMA cache_size=-32768");
+    } catch (const std::exception& e) {
+      log::warn(std::string("cache size not set: ") + e.what());
     }
-    _groupLeading = true;
+  }
+  std::unique_lock<std::mutex> lock(_groupMutex);
+  for (;;) {
+    _groupWork.wait(lock, [&] { return _groupStop || !_groupQueue.empty(); });
+    if (_groupQueue.empty()) break;  // stopping, nothing left
     std::vector<GroupJob*> batch;
     while (!_groupQueue.empty() && batch.size() < kMaxBatch) {
       batch.push_back(_groupQueue.front());
@@ -388,10 +474,9 @@ void Db::writeGrouped(const std::function<void()>& fn) {
     runGroup(batch);
     lock.lock();
     for (GroupJob* j : batch) j->done = true;
-    _groupLeading = false;
     _groupDone.notify_all();
   }
-  if (job.error) std::rethrow_exception(job.error);
+  // This thread's connection closes as the thread ends (ThreadConnections).
 }
 
 void Db::runGroup(const std::vector<GroupJob*>& batch) {

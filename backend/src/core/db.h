@@ -16,6 +16,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -38,6 +39,30 @@ struct DbTarget {
 
 class Db {
  public:
+  // The rows of one SELECT run through a statement the connection keeps prepared (see query()).
+  // The statement is reset when this object goes, so that no half-read statement outlives its
+  // reader (on SQLite it would hold a read snapshot open).
+  class Rows {
+   public:
+    bool next() { return _q->next(); }
+    QVariant value(int i) const { return _q->value(i); }
+    // Done reading: the statement is reset now rather than at the end of the scope.
+    void finish();
+    Rows(Rows&& other) noexcept;
+    Rows& operator=(Rows&&) = delete;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows() { finish(); }
+
+   private:
+    friend class Db;
+    Rows(QSqlQuery* q, bool* busy) : _q(q), _busy(busy) {}
+    explicit Rows(QSqlQuery own);
+    QSqlQuery _own;
+    QSqlQuery* _q = nullptr;
+    bool* _busy = nullptr;  // the cached statement's in-use mark, cleared when done
+  };
+
   explicit Db(std::filesystem::path file) : Db(DbTarget{std::move(file), {}}) {}
   explicit Db(DbTarget target);
   ~Db();
@@ -54,6 +79,11 @@ class Db {
     return exec(QString::fromUtf8(sql), args);
   }
 
+  // The same for a SELECT on a hot path: the statement is prepared once per connection and kept
+  // (its text is the key). A statement already being read
+  // by an outer caller is not disturbed: the inner call prepares a copy of its own.
+  Rows query(const char* sql, const QVariantList& args = {});
+
   // Runs fn inside one transaction that takes the write lock at once (BEGIN IMMEDIATE), so that
   // concurrent writers queue instead of failing on a lock upgrade. Commits when fn returns,
   // rolls back when it throws. Nested calls join the outer transaction.
@@ -61,11 +91,13 @@ class Db {
   auto write(F&& fn) -> decltype(fn()) {
     return inTransaction(true, std::forward<F>(fn));
   }
-  // The same for the many small writes of the answer path (group commit): calls that arrive
-  // while another thread is committing queue up, and the next thread to lead runs them all in one
-  // transaction, each in a savepoint of its own, then commits once. Returns when fn's work is
-  // committed; throws what fn threw (its own work undone, the others' kept) or what the commit
-  // threw. Inside a transaction it joins that one.
+  // The same for the many small writes of the answer path (group commit): fn runs on this
+  // store's writer thread, on a connection of its own, together with the calls that arrived
+  // meanwhile: all in one transaction, each in a savepoint of its own, committed once. Being the
+  // one connection that writes these, the writer keeps the pages they touch in its cache (a
+  // connection drops its whole cache whenever another one has written). Returns when fn's work
+  // is committed; throws what fn threw (its own work undone, the others' kept) or what the
+  // commit threw. Inside a transaction it joins that one, on the caller's thread.
   void writeGrouped(const std::function<void()>& fn);
   // Runs fn inside one read transaction (a consistent snapshot).
   template <class F>
@@ -141,10 +173,14 @@ class Db {
   bool _postgres = false;
   std::uint64_t _id;
   std::mutex _writerMutex;
+  void runWriter();
+
   std::mutex _groupMutex;
-  std::condition_variable _groupDone;
+  std::condition_variable _groupWork;  // the writer waits here for jobs
+  std::condition_variable _groupDone;  // callers wait here for theirs
   std::deque<GroupJob*> _groupQueue;
-  bool _groupLeading = false;
+  bool _groupStop = false;
+  std::thread _groupWriter;  // started on first use
 };
 
 inline QVariant qv(const std::string& s) { return QVariant(QString::fromStdString(s)); }

@@ -288,7 +288,7 @@ AuthState Server::authenticate(const httplib::Request& req) const {
 AuthState Server::authenticateUser(const httplib::Request& req) {
   AuthState state = authenticate(req);
   if (state.kind == AuthState::Kind::Valid &&
-      !_db->exec("SELECT 1 FROM users WHERE id = ?", {qv(state.caller->userId)}).next()) {
+      !_db->query("SELECT 1 FROM users WHERE id = ?", {qv(state.caller->userId)}).next()) {
     // The token outlived its user (the account was deleted).
     state.kind = AuthState::Kind::Invalid;
     state.caller.reset();

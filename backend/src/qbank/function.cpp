@@ -97,8 +97,8 @@ json answer(Ctx& c, const json& body) {
   // Answers come in bursts from many users: they share commits.
   c.db.writeGrouped([&] {
     if (in.practiceSession) {
-      QSqlQuery s = c.db.exec("SELECT 1 FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
-                              {*in.practiceSession, c.userId});
+      auto s = c.db.query("SELECT 1 FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
+                          {*in.practiceSession, c.userId});
       if (!s.next()) throw badRequest();
     }
     // Answers only for what was handed out, so that nobody collects the bank's answers, and

@@ -56,7 +56,7 @@ void recordServed(Db& db, const QString& userId, const std::vector<QString>& ids
 
 bool servedRecently(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs) {
   return db
-      .exec(
+      .query(
           "SELECT 1 FROM qb_served_questions WHERE user_id = ? AND question_id = ?"
           " AND served_at > ?",
           {userId, questionId, qlonglong(nowMs - kAnswerableMs)})

@@ -133,7 +133,7 @@ json startMock(Db& db, const QbankConfig& cfg, const QString& userId, const json
 }
 
 bool inOpenMock(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs) {
-  QSqlQuery m = db.exec(
+  auto m = db.query(
       "SELECT questions FROM qb_mocks WHERE user_id = ? AND finished_at IS NULL"
       " AND abandoned_at IS NULL AND ends_at >= ?",
       {userId, qlonglong(nowMs - kMockGraceMs)});

@@ -26,7 +26,8 @@ std::optional<QString> optText(const QVariant& v) {
   return v.toString();
 }
 
-QuestionRow rowFrom(const QSqlQuery& r) {
+template <class Row>
+QuestionRow rowFrom(const Row& r) {
   QuestionRow q;
   q.id = r.value(0).toString();
   q.ref = r.value(1).toInt();
@@ -80,9 +81,11 @@ std::vector<QuestionRow> loadQuestions(Db& db, const std::vector<QString>& ids) 
 }
 
 std::optional<QuestionRow> loadQuestion(Db& db, const QString& id) {
-  auto rows = loadQuestions(db, {id});
-  if (rows.empty()) return std::nullopt;
-  return rows.front();
+  // Every answer loads its question: one statement kept prepared.
+  static const std::string sql = std::string("SELECT ") + kColumns + " FROM questions WHERE id = ?";
+  auto r = db.query(sql.c_str(), {id});
+  if (!r.next()) return std::nullopt;
+  return rowFrom(r);
 }
 
 std::string imageUrl(const std::string& baseUrl, const QString& file) {

@@ -11,7 +11,7 @@ namespace {
 
 // The user's exam day, if they gave one: no review is put after it.
 std::optional<QDate> examDate(Db& db, const QString& userId) {
-  QSqlQuery g = db.exec("SELECT exam_date FROM user_goals WHERE user_id = ?", {userId});
+  auto g = db.query("SELECT exam_date FROM user_goals WHERE user_id = ?", {userId});
   if (!g.next() || g.value(0).isNull()) return std::nullopt;
   const QDate d = QDate::fromString(g.value(0).toString().left(10), Qt::ISODate);
   return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
@@ -20,7 +20,7 @@ std::optional<QDate> examDate(Db& db, const QString& userId) {
 }  // namespace
 
 std::optional<bool> recentSameAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs) {
-  QSqlQuery r = db.exec(
+  auto r = db.query(
       "SELECT correct FROM qb_answers WHERE user_id = ? AND at > ? AND question_id = ?"
       " AND chosen = ? AND mode = ? AND COALESCE(practice_session, '') = ?"
       " ORDER BY at DESC LIMIT 1",
@@ -37,7 +37,7 @@ void recordAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs, const QTimeZ
   const qlonglong ms = a.ms.value_or(0);
 
   // The schedule row, if the question is in the schedule (missed before, or flagged).
-  QSqlQuery r = db.exec(
+  auto r = db.query(
       "SELECT due_at, interval_days, stability, difficulty, last_review_at, reps, lapses, flagged"
       " FROM revision_schedule WHERE user_id = ? AND question_id = ?",
       {a.userId, a.questionId});

@@ -34,7 +34,7 @@ std::string openServiceSession(Db& db, const std::string& wrapKey, const QString
 std::optional<std::string> serviceSessionKey(Db& db, const std::string& wrapKey,
                                              const QString& userId, const QString& authSessionId,
                                              std::int64_t nowMs) {
-  QSqlQuery r = db.exec(
+  auto r = db.query(
       "SELECT user_id, key_wrapped, expires_at FROM qb_service_sessions WHERE auth_session_id = ?",
       {authSessionId});
   if (!r.next() || r.value(0).toString() != userId || r.value(2).toLongLong() <= nowMs)

@@ -133,9 +133,9 @@ void installSummaries(Registry& registry) {
 }
 
 StreakSummary readStreak(Db& db, const QString& userId) {
-  QSqlQuery r =
-      db.exec("SELECT streak_day, streak_run, streak_longest FROM qb_user_stats WHERE user_id = ?",
-              {userId});
+  auto r =
+      db.query("SELECT streak_day, streak_run, streak_longest FROM qb_user_stats WHERE user_id = ?",
+               {userId});
   StreakSummary s;
   if (r.next()) {
     s.lastDay = QDate::fromString(r.value(0).toString(), Qt::ISODate);
@@ -152,7 +152,7 @@ void addToSummaries(Db& db, const AnswerInput& a, const QDate& day) {
   const QString mode = QString::fromStdString(a.mode);
 
   // The question's subtopic, and whether this user has answered it before (in this mode).
-  QSqlQuery r = db.exec(
+  auto r = db.query(
       "SELECT q.subcategory_id, s.last_correct,"
       " (SELECT 1 FROM qb_mode_state m WHERE m.user_id = ? AND m.mode = ? AND m.question_id = q.id)"
       " FROM questions q LEFT JOIN qb_state s ON s.user_id = ? AND s.question_id = q.id"

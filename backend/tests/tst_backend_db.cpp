@@ -1,0 +1,168 @@
+// The store layer on its own: statements kept prepared for reading, and the group commit on the
+// writer thread. Runs on SQLite, and on PostgreSQL when the test run gives one.
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/db.h"
+#include "test_server.h"
+
+using namespace corvane::backend;
+using corvane::backend::testing::postgresForTests;
+using corvane::backend::testing::PostgresSchema;
+
+namespace {
+
+// A store of its own for each test: a file in a temporary folder, or a fresh schema.
+struct Store {
+  QTemporaryDir dir;
+  std::unique_ptr<PostgresSchema> schema;
+  std::unique_ptr<Db> db;
+
+  Store() {
+    if (auto base = postgresForTests()) {
+      schema = std::make_unique<PostgresSchema>(*base);
+      db = std::make_unique<Db>(DbTarget{{}, schema->url()});
+    } else {
+      db = std::make_unique<Db>(std::filesystem::path(dir.path().toStdString()) / "t.db");
+    }
+    db->exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)");
+  }
+  ~Store() { db.reset(); }  // before the schema is dropped
+
+  std::set<int> keys() {
+    std::set<int> out;
+    QSqlQuery q = db->exec("SELECT k FROM t");
+    while (q.next()) out.insert(q.value(0).toInt());
+    return out;
+  }
+};
+
+const char* kByKey = "SELECT v FROM t WHERE k >= ? ORDER BY k";
+
+}  // namespace
+
+class TestBackendDb : public QObject {
+  Q_OBJECT
+ private slots:
+  void nestedReadersOfOneStatement() {
+    Store s;
+    for (int k = 1; k <= 4; ++k) s.db->exec("INSERT INTO t (k, v) VALUES (?, ?)", {k, k * 10});
+    // The inner reader of the same text must not disturb the outer one's rows.
+    QStringList outer, inner;
+    auto r = s.db->query(kByKey, {2});
+    while (r.next()) {
+      outer << r.value(0).toString();
+      auto again = s.db->query(kByKey, {4});
+      while (again.next()) inner << again.value(0).toString();
+    }
+    QCOMPARE(outer, QStringList({"20", "30", "40"}));
+    QCOMPARE(inner, QStringList({"40", "40", "40"}));
+    // And the kept statement is reused afterwards with new values.
+    auto last = s.db->query(kByKey, {3});
+    QVERIFY(last.next());
+    QCOMPARE(last.value(0).toString(), QStringLiteral("30"));
+  }
+
+  void aDroppedReaderHoldsNoSnapshot() {
+    Store s;
+    for (int k = 1; k <= 3; ++k) s.db->exec("INSERT INTO t (k, v) VALUES (?, 'old')", {k});
+    {
+      auto r = s.db->query(kByKey, {1});
+      QVERIFY(r.next());  // read one row of three, then drop it
+    }
+    // Another connection writes; this one must see it (a statement left half-read would keep
+    // this connection on its old snapshot).
+    std::thread([&] { s.db->exec("UPDATE t SET v = 'new' WHERE k = 3"); }).join();
+    auto r = s.db->query("SELECT v FROM t WHERE k = ?", {3});
+    QVERIFY(r.next());
+    QCOMPARE(r.value(0).toString(), QStringLiteral("new"));
+    r.finish();
+    // The writer can take the write lock on this connection too.
+    s.db->write([&] { s.db->exec("UPDATE t SET v = 'mine' WHERE k = ?", {1}); });
+    QCOMPARE(s.db->query("SELECT v FROM t WHERE k = ?", {1}).next(), true);
+  }
+
+  void aFailingQueryThrowsAndTheNextOneWorks() {
+    Store s;
+    QVERIFY_THROWS_EXCEPTION(DbError, s.db->query("SELECT v FROM missing WHERE k = ?", {1}));
+    s.db->exec("INSERT INTO t (k, v) VALUES (1, 'one')");
+    auto r = s.db->query(kByKey, {1});
+    QVERIFY(r.next());
+    QCOMPARE(r.value(0).toString(), QStringLiteral("one"));
+  }
+
+  void groupedWritesFromManyThreads() {
+    Store s;
+    constexpr int kThreads = 8, kEach = 40;
+    std::atomic<int> thrown{0}, wrongError{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kEach; ++i) {
+          const int k = t * kEach + i;
+          try {
+            s.db->writeGrouped([&] {
+              s.db->exec("INSERT INTO t (k, v) VALUES (?, 'x')", {k});
+              // Every fifth fails after writing: its row must go, the others' stay.
+              if (k % 5 == 0) throw std::runtime_error("no " + std::to_string(k));
+            });
+          } catch (const std::runtime_error& e) {
+            if (std::string(e.what()) == "no " + std::to_string(k))
+              ++thrown;
+            else
+              ++wrongError;
+          }
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    QCOMPARE(wrongError.load(), 0);
+    QCOMPARE(thrown.load(), kThreads * kEach / 5);
+    std::set<int> expected;
+    for (int k = 0; k < kThreads * kEach; ++k)
+      if (k % 5 != 0) expected.insert(k);
+    QCOMPARE(s.keys(), expected);
+  }
+
+  void aGroupedWriteInsideATransactionJoinsIt() {
+    Store s;
+    // Undone with the outer transaction: it ran on this thread, inside it, not on the writer.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, s.db->write([&] {
+      s.db->writeGrouped([&] { s.db->exec("INSERT INTO t (k, v) VALUES (1, 'x')"); });
+      throw std::runtime_error("outer fails");
+    }));
+    QCOMPARE(s.keys(), std::set<int>{});
+    s.db->write(
+        [&] { s.db->writeGrouped([&] { s.db->exec("INSERT INTO t (k, v) VALUES (2, 'x')"); }); });
+    QCOMPARE(s.keys(), std::set<int>{2});
+  }
+
+  void aUniqueClashInOneGroupedWriteIsItsOwn() {
+    Store s;
+    s.db->exec("INSERT INTO t (k, v) VALUES (1, 'x')");
+    // A store error (not only a C++ one) leaves the others of the batch in place.
+    std::atomic<int> clashes{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 6; ++k) {
+      threads.emplace_back([&, k] {
+        try {
+          s.db->writeGrouped([&] { s.db->exec("INSERT INTO t (k, v) VALUES (?, 'y')", {k}); });
+        } catch (const DbError& e) {
+          if (e.kind == DbError::Kind::Unique) ++clashes;
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    QCOMPARE(clashes.load(), 1);
+    QCOMPARE(s.keys(), (std::set<int>{0, 1, 2, 3, 4, 5}));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestBackendDb)
+#include "tst_backend_db.moc"
