@@ -195,6 +195,7 @@ class TestBackendServer : public QObject {
   void concurrentUpsertsStayOneRow();
   void deleteAccountRemovesEverything();
   void oversizedBodyIsRefused();
+  void idleKeepAliveConnectionsLetOthersIn();
   void mailGoesOverSmtpWhenConfigured();
   void smtpFailureIsReported();
   void logNeverHoldsSecrets();
@@ -1438,6 +1439,43 @@ void TestBackendServer::oversizedBodyIsRefused() {
   // Just under the limit is fine.
   const std::string small = json{{"question_id", "q1"}, {"body", std::string(1500, 'x')}}.dump();
   EXPECT_STATUS(srv.callRaw("POST", "/rest/v1/notes", small, s.accessToken), 201);
+}
+
+void TestBackendServer::idleKeepAliveConnectionsLetOthersIn() {
+  // One worker thread: a client that keeps its connection open without asking anything holds
+  // it, and the next client is served only once the server has closed the idle connection.
+  TestServer srv({.tweak = [](Settings& s) {
+    s.raw["threads"] = "1";
+    s.raw["keep_alive_s"] = "1";
+  }});
+  const int idle = ::socket(AF_INET, SOCK_STREAM, 0);
+  QVERIFY(idle >= 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(std::uint16_t(srv.port()));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  QCOMPARE(::connect(idle, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  const std::string ask = "GET /health HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n";
+  QCOMPARE(::send(idle, ask.data(), ask.size(), 0), ssize_t(ask.size()));
+  timeval wait{20, 0};  // far longer than the setting: only a server that never lets go fails
+  ::setsockopt(idle, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  char buf[4096];
+  std::string reply;
+  while (reply.find(R"({"status":"ok"})") == std::string::npos) {
+    const ssize_t got = ::recv(idle, buf, sizeof buf, 0);
+    QVERIFY(got > 0);
+    reply.append(buf, std::size_t(got));
+  }
+  QVERIFY(reply.rfind("HTTP/1.1 200", 0) == 0);
+
+  httplib::Client other("127.0.0.1", srv.port());
+  other.set_read_timeout(20, 0);
+  const auto r = other.Get("/health");
+  QVERIFY(r);
+  QCOMPARE(r->status, 200);
+  // The idle connection was closed by the server, not left to the client.
+  QCOMPARE(::recv(idle, buf, sizeof buf, 0), ssize_t(0));
+  ::close(idle);
 }
 
 void TestBackendServer::mailGoesOverSmtpWhenConfigured() {

@@ -53,7 +53,7 @@ Server::Server(Settings settings, const std::function<void(Registry&)>& installA
   _http->set_payload_max_length(_settings.maxBodyBytes);
   _http->set_read_timeout(30);
   _http->set_write_timeout(30);
-  _http->set_keep_alive_timeout(30);
+  _http->set_keep_alive_timeout(_settings.keepAliveS);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     dispatch(req, res);
   };

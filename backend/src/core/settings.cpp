@@ -47,6 +47,9 @@ const std::vector<SettingKey>& coreSettingKeys() {
       {"limit_window", "window of the attempt limits in seconds (default 300)"},
       {"max_body_bytes", "largest accepted request body (default 1048576)"},
       {"threads", "worker threads (default 8)"},
+      {"keep_alive_s",
+       "seconds an idle keep-alive connection is kept open; it holds a worker thread meanwhile"
+       " (default 5)"},
       {"time_zone", "time zone in which days are counted (default Europe/London)"},
       {"argon2_memory_kib", "Argon2id memory cost in KiB (default 19456)"},
       {"argon2_iterations", "Argon2id time cost (default 2)"},
@@ -224,6 +227,7 @@ void Settings::applyRaw() {
       throw SettingsError(std::string("setting ") + key + " must be at least 1");
   num("max_body_bytes", maxBodyBytes, 1024, 64 << 20);
   num("threads", threads, 1, 256);
+  num("keep_alive_s", keepAliveS, 1, 300);
   str("time_zone", timeZone);
   num("argon2_memory_kib", argon2MemoryKib, 8, 4 << 20);
   num("argon2_iterations", argon2Iterations, 1, 100);

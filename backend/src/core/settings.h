@@ -56,6 +56,9 @@ struct Settings {
   int limitWindowS = 300;
   std::size_t maxBodyBytes = 1 << 20;
   int threads = 8;
+  // A keep-alive connection holds its worker thread while idle: a short wait keeps a few idle
+  // clients from holding up everyone else.
+  int keepAliveS = 5;
   std::string timeZone = "Europe/London";
   // Argon2id cost (OWASP's minimum by default).
   std::uint32_t argon2MemoryKib = 19456;
