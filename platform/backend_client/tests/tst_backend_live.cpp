@@ -316,6 +316,23 @@ class TestBackendLive : public QObject {
     }
   }
 
+  void callsGoOnAfterTheServerClosedIdleConnections() {
+    // The server closes a keep-alive connection after keep_alive_s idle seconds; the client's
+    // next calls (a function call and a table read) open new ones without an error.
+    cbt::TestServer srv(
+        {.tweak = [](corvane::backend::Settings& s) { s.raw["keep_alive_s"] = "1"; }});
+    LiveRig rig(srv);
+    rig.register_("idle@example.com");
+    for (int round = 0; round < 2; ++round) {
+      const QJsonValue opened =
+          runTask(rig.client->invoke("qbank", QJsonObject{{"action", "session"}}));
+      QVERIFY(opened["key"].isString());
+      QVERIFY(runTask(rig.client->selectMaybeOne(
+          "profiles", Query().select("id").eq("id", rig.client->userId()))));
+      QTest::qWait(1600);  // past the server's idle limit
+    }
+  }
+
   void functions() {
     cbt::TestServer srv;
     LiveRig rig(srv);
