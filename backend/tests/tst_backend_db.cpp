@@ -1,8 +1,11 @@
 // The store layer on its own: statements kept prepared for reading, and the group commit on the
 // writer thread. Runs on SQLite, and on PostgreSQL when the test run gives one.
+#include <unistd.h>
+
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -23,11 +26,13 @@ struct Store {
   QTemporaryDir dir;
   std::unique_ptr<PostgresSchema> schema;
   std::unique_ptr<Db> db;
+  // PostgreSQL: the name this store's connections give the server, so a test can find them.
+  std::string appName = "tst_db_" + std::to_string(::getpid());
 
   Store() {
     if (auto base = postgresForTests()) {
       schema = std::make_unique<PostgresSchema>(*base);
-      db = std::make_unique<Db>(DbTarget{{}, schema->url()});
+      db = std::make_unique<Db>(DbTarget{{}, schema->url() + "&application_name=" + appName});
     } else {
       db = std::make_unique<Db>(std::filesystem::path(dir.path().toStdString()) / "t.db");
     }
@@ -161,6 +166,38 @@ class TestBackendDb : public QObject {
     for (auto& t : threads) t.join();
     QCOMPARE(clashes.load(), 1);
     QCOMPARE(s.keys(), (std::set<int>{0, 1, 2, 3, 4, 5}));
+  }
+
+  void aConnectionTheServerDroppedIsOpenedAgain() {
+    const auto base = postgresForTests();
+    if (!base) QSKIP("PostgreSQL only: an SQLite file has no connection to lose");
+    Store s;
+    s.db->exec("INSERT INTO t (k, v) VALUES (1, 'x')");
+    s.db->writeGrouped([&] { s.db->exec("INSERT INTO t (k, v) VALUES (2, 'x')"); });
+    // The server ends this store's connections (this thread's and the writer's), as a restart
+    // or a failover would.
+    Db admin(DbTarget{{}, *base});
+    const QString name = QString::fromStdString(s.appName);
+    admin.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = ?",
+               {name});
+    QTRY_VERIFY(
+        admin.query("SELECT 1 FROM pg_stat_activity WHERE application_name = ?", {name}).next() ==
+        false);
+    // The first use of each finds it gone and says "busy" (a client retries); the next works.
+    const auto firstFailsThenWorks = [](const std::function<void()>& use) {
+      try {
+        use();
+        return false;
+      } catch (const DbError& e) {
+        if (e.kind != DbError::Kind::Busy) return false;
+      }
+      use();
+      return true;
+    };
+    QVERIFY(firstFailsThenWorks([&] { s.db->exec("INSERT INTO t (k, v) VALUES (3, 'x')"); }));
+    QVERIFY(firstFailsThenWorks(
+        [&] { s.db->writeGrouped([&] { s.db->exec("INSERT INTO t (k, v) VALUES (4, 'x')"); }); }));
+    QCOMPARE(s.keys(), (std::set<int>{1, 2, 3, 4}));
   }
 };
 

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -33,6 +34,7 @@ struct ThreadConnection {
   std::map<std::string, CachedRead, std::less<>> reads;
   int depth = 0;        // open transactions on this connection (nesting joins the outer one)
   bool locked = false;  // PostgreSQL: the open transaction holds the writers' lock
+  bool lost = false;    // the server dropped the connection: opened afresh when next idle
 };
 
 // One connection per (thread, Db). Closed and removed when the thread ends.
@@ -60,12 +62,27 @@ bool diskFull(const QSqlError& e) {
          e.databaseText().contains(QLatin1String("disk is full"));
 }
 
+// PostgreSQL: the server ended the connection (restarted, failed over, or ended the session):
+// SQLSTATE class 08 or 57P01–57P03, or libpq's own words when no SQLSTATE came.
+bool connectionLost(const QSqlError& e) {
+  const QString native = e.nativeErrorCode();
+  if (native.startsWith(QLatin1String("08")) || native == QLatin1String("57P01") ||
+      native == QLatin1String("57P02") || native == QLatin1String("57P03"))
+    return true;
+  const QString text = e.databaseText() + QLatin1Char(' ') + e.driverText();
+  return text.contains(QLatin1String("server closed the connection")) ||
+         text.contains(QLatin1String("no connection to the server")) ||
+         text.contains(QLatin1String("terminating connection"));
+}
+
 DbError::Kind classify(const QSqlError& e) {
   const QString native = e.nativeErrorCode();
   const QString text = e.databaseText();
   // A full disk refuses the write like a busy database: nothing is recorded, the client may
   // retry later, and the log says why.
   if (diskFull(e)) return DbError::Kind::Busy;
+  // So is a lost connection: the next request gets a new one.
+  if (connectionLost(e)) return DbError::Kind::Busy;
   // SQLite primary codes: 5 busy, 6 locked, 19 constraint (the driver reports the primary code).
   // PostgreSQL SQLSTATEs: 40001 serialization failure, 40P01 deadlock, 55P03 lock not available,
   // 57014 statement timeout (a lock wait that ran out).
@@ -210,7 +227,23 @@ Db::~Db() {
 
 QSqlDatabase Db::connection() {
   auto it = t_connections.byDb.find(_id);
-  if (it != t_connections.byDb.end()) return QSqlDatabase::database(it->second.name, false);
+  if (it != t_connections.byDb.end()) {
+    ThreadConnection& c = it->second;
+    // A connection the server dropped is replaced once nothing of this thread uses it (no open
+    // transaction, no reader half-way through its rows).
+    const bool reading =
+        std::any_of(c.reads.begin(), c.reads.end(), [](const auto& r) { return r.second.busy; });
+    if (!c.lost || c.depth > 0 || reading) return QSqlDatabase::database(c.name, false);
+    const QString name = c.name;
+    c.prepared.clear();
+    c.reads.clear();
+    t_connections.byDb.erase(it);
+    {
+      QSqlDatabase db = QSqlDatabase::database(name, false);
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+  }
 
   static std::atomic<std::uint64_t> counter{0};
   const QString name = QStringLiteral("corvane-%1-%2").arg(_id).arg(counter++);
@@ -255,6 +288,18 @@ QSqlDatabase Db::connection() {
   return db;
 }
 
+void Db::fail(const QSqlError& e, const std::string& what) {
+  if (diskFull(e)) log::error("the disk is full: " + describe() + ": " + e.text().toStdString());
+  if (_postgres && connectionLost(e)) {
+    auto it = t_connections.byDb.find(_id);
+    if (it != t_connections.byDb.end() && !it->second.lost) {
+      it->second.lost = true;
+      log::warn("lost the connection to " + describe() + "; a new one opens for the next request");
+    }
+  }
+  throw DbError(classify(e), what);
+}
+
 QSqlQuery Db::exec(const QString& sql, const QVariantList& args) {
   QSqlQuery q(connection());
   // PostgreSQL streams forward-only results row by row, and a second query on the connection
@@ -262,33 +307,22 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& args) {
   q.setForwardOnly(!_postgres);
   if (args.isEmpty()) {
     // Without values, one plain statement (PostgreSQL cannot prepare BEGIN, SET and the like).
-    if (!q.exec(sql)) {
-      const QSqlError e = q.lastError();
-      if (diskFull(e))
-        log::error("the disk is full: " + describe() + ": " + e.text().toStdString());
-      throw DbError(classify(e), e.text().toStdString() + " in: " + sql.toStdString());
-    }
+    if (!q.exec(sql))
+      fail(q.lastError(), q.lastError().text().toStdString() + " in: " + sql.toStdString());
     return q;
   }
   if (isCachedWrite(sql)) {
     auto& prepared = t_connections.byDb.at(_id).prepared;
     auto it = prepared.find(sql);
     if (it == prepared.end()) {
-      if (!q.prepare(sql)) {
-        const QSqlError e = q.lastError();
-        throw DbError(classify(e),
-                      "prepare failed: " + e.text().toStdString() + " in: " + sql.toStdString());
-      }
+      if (!q.prepare(sql))
+        fail(q.lastError(),
+             "prepare failed: " + q.lastError().text().toStdString() + " in: " + sql.toStdString());
       it = prepared.emplace(sql, std::move(q)).first;
     }
     QSqlQuery& p = it->second;
     for (int i = 0; i < args.size(); ++i) p.bindValue(i, args[i]);
-    if (!p.exec()) {
-      const QSqlError e = p.lastError();
-      if (diskFull(e))
-        log::error("the disk is full: " + describe() + ": " + e.text().toStdString());
-      throw DbError(classify(e), e.text().toStdString());
-    }
+    if (!p.exec()) fail(p.lastError(), p.lastError().text().toStdString());
     // The copy shares the executed statement (QSqlQuery is a handle): the caller reads the
     // result while the cache keeps the prepared form.
     QT_WARNING_PUSH
@@ -296,17 +330,11 @@ QSqlQuery Db::exec(const QString& sql, const QVariantList& args) {
     return p;
     QT_WARNING_POP
   }
-  if (!q.prepare(sql)) {
-    const QSqlError e = q.lastError();
-    throw DbError(classify(e),
-                  "prepare failed: " + e.text().toStdString() + " in: " + sql.toStdString());
-  }
+  if (!q.prepare(sql))
+    fail(q.lastError(),
+         "prepare failed: " + q.lastError().text().toStdString() + " in: " + sql.toStdString());
   for (const QVariant& a : args) q.addBindValue(a);
-  if (!q.exec()) {
-    const QSqlError e = q.lastError();
-    if (diskFull(e)) log::error("the disk is full: " + describe() + ": " + e.text().toStdString());
-    throw DbError(classify(e), e.text().toStdString());
-  }
+  if (!q.exec()) fail(q.lastError(), q.lastError().text().toStdString());
   return q;
 }
 
@@ -335,10 +363,8 @@ Db::Rows Db::query(const char* sql, const QVariantList& args) {
   if (it == reads.end()) {
     QSqlQuery q(connection());
     q.setForwardOnly(!_postgres);
-    if (!q.prepare(QString::fromUtf8(sql))) {
-      const QSqlError e = q.lastError();
-      throw DbError(classify(e), "prepare failed: " + e.text().toStdString() + " in: " + sql);
-    }
+    if (!q.prepare(QString::fromUtf8(sql)))
+      fail(q.lastError(), "prepare failed: " + q.lastError().text().toStdString() + " in: " + sql);
     it = reads.emplace(sql, ThreadConnection::CachedRead{std::move(q), false}).first;
   }
   QSqlQuery& q = it->second.query;
@@ -347,7 +373,7 @@ Db::Rows Db::query(const char* sql, const QVariantList& args) {
     const QSqlError e = q.lastError();
     // Prepared afresh next time (the schema may have changed under it).
     reads.erase(it);
-    throw DbError(classify(e), e.text().toStdString() + " in: " + sql);
+    fail(e, e.text().toStdString() + " in: " + sql);
   }
   it->second.busy = true;
   return Rows(&q, &it->second.busy);

@@ -5,6 +5,7 @@
 // ISO texts for times, integers for Unix milliseconds; the few schema words that differ are
 // translated by ddl().
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -161,6 +162,9 @@ class Db {
 
   void lockExclusive();
   void unlockExclusive();
+  // Throws the DbError for a failed statement; logs a full disk and marks a connection the
+  // server dropped, so that the next request opens a new one.
+  [[noreturn]] void fail(const QSqlError& e, const std::string& what);
 
   struct GroupJob {
     const std::function<void()>* fn;
