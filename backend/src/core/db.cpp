@@ -356,12 +356,12 @@ void Db::Rows::finish() {
 }
 
 Db::Rows Db::query(const char* sql, const QVariantList& args) {
-  connection();
+  const QSqlDatabase db = connection();
   auto& reads = t_connections.byDb.at(_id).reads;
   auto it = reads.find(std::string_view(sql));
   if (it != reads.end() && it->second.busy) return Rows(exec(sql, args));
   if (it == reads.end()) {
-    QSqlQuery q(connection());
+    QSqlQuery q(db);
     q.setForwardOnly(!_postgres);
     if (!q.prepare(QString::fromUtf8(sql)))
       fail(q.lastError(), "prepare failed: " + q.lastError().text().toStdString() + " in: " + sql);

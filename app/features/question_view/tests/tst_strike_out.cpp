@@ -41,6 +41,26 @@ class TstStrikeOut : public QObject {
   std::unique_ptr<QQmlEngine> engine;
   std::unique_ptr<QQuickWindow> window;
 
+  // A QuestionView showing q1 in the window; `picked` holds the last option chosen (-1: none).
+  // Null (with the error logged) when it cannot be built.
+  std::unique_ptr<QQuickItem> questionView() {
+    QQmlComponent component(engine.get());
+    component.setData(
+        "import QtQuick\nimport Corvane\nQuestionView {\n width: 700; height: 900\n"
+        " property int picked: -1\n chooseAction: function(i) { picked = i }\n}",
+        QUrl("qrc:/test/Strike.qml"));
+    QObject* object = component.beginCreate(engine->rootContext());
+    if (!object) {
+      qWarning("%s", qPrintable(component.errorString()));
+      return nullptr;
+    }
+    object->setProperty("question", questionWith("q1"));
+    component.completeCreate();
+    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(object));
+    view->setParentItem(window->contentItem());
+    return view;
+  }
+
  private slots:
   void initTestCase() {
     live = std::make_unique<LiveBackend>();
@@ -121,17 +141,8 @@ class TstStrikeOut : public QObject {
     QFETCH(QString, focused);
     QFETCH(bool, byKey);
     QFETCH(QString, struckRow);
-    QQmlComponent component(engine.get());
-    component.setData(
-        "import QtQuick\nimport Corvane\nQuestionView {\n width: 700; height: 900\n"
-        " chooseAction: function(i) {}\n}",
-        QUrl("qrc:/test/StrikeFocus.qml"));
-    QObject* object = component.beginCreate(engine->rootContext());
-    QVERIFY2(object, qPrintable(component.errorString()));
-    object->setProperty("question", questionWith("q1"));
-    component.completeCreate();
-    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(object));
-    view->setParentItem(window->contentItem());
+    std::unique_ptr<QQuickItem> view = questionView();
+    QVERIFY(view);
     window->requestActivate();
     auto* presenter = view->property("presenter").value<QuestionPresenter*>();
 
@@ -155,17 +166,8 @@ class TstStrikeOut : public QObject {
 
   void rightClickInTheView() {
     const int requestsBefore = int(live->port->requests.size());
-    QQmlComponent component(engine.get());
-    component.setData(
-        "import QtQuick\nimport Corvane\nQuestionView {\n width: 700; height: 900\n"
-        " property int picked: -1\n chooseAction: function(i) { picked = i }\n}",
-        QUrl("qrc:/test/Strike.qml"));
-    QObject* object = component.beginCreate(engine->rootContext());
-    QVERIFY2(object, qPrintable(component.errorString()));
-    object->setProperty("question", questionWith("q1"));
-    component.completeCreate();
-    std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(object));
-    view->setParentItem(window->contentItem());
+    std::unique_ptr<QQuickItem> view = questionView();
+    QVERIFY(view);
     auto* presenter = view->property("presenter").value<QuestionPresenter*>();
 
     QQuickItem* b = find(view.get(), "optionB");
