@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Redraws app/assets/brand/icon.png and banner.png from draw_brand.cpp.
+# Redraws app/assets/brand/icon.png, banner.png and their @2x forms from draw_brand.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake -S tools/brand -B build/brand -G Ninja >/dev/null

@@ -1,5 +1,8 @@
-// Draws the brand pictures in maroon and gold: a square icon (512 × 512) and a wide banner
-// (1600 × 500).   draw-brand <output folder>
+// Draws the brand pictures in maroon and gold: a square icon and a wide banner, each at the size
+// the app shows it on a standard screen (icon.png 128 × 128, banner.png 800 × 250: the largest
+// banner the app shows is 728 wide) and at twice that for high-density screens (icon@2x.png,
+// banner@2x.png). Each is drawn at its own size, not scaled from another.
+//   draw-brand <output folder>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -101,31 +104,37 @@ void fillBackground(QPainter& p, const QRectF& rect) {
   p.fillRect(rect, glow);
 }
 
-QImage icon() {
-  QImage img(512, 512, QImage::Format_ARGB32_Premultiplied);
+// The pictures are designed on a 512 × 512 (icon) and 1600 × 500 (banner) canvas and drawn
+// scaled by `scale`.
+QImage icon(qreal scale) {
+  const QRectF canvas(0, 0, 512, 512);
+  QImage img((canvas.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  fillBackground(p, img.rect());
+  p.scale(scale, scale);
+  fillBackground(p, canvas);
   drawEmblem(p, QPointF(256, 256), 400);
   return img;
 }
 
-QImage banner() {
-  QImage img(1600, 500, QImage::Format_ARGB32_Premultiplied);
+QImage banner(qreal scale) {
+  const QRectF canvas(0, 0, 1600, 500);
+  QImage img((canvas.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
-  fillBackground(p, img.rect());
+  p.scale(scale, scale);
+  fillBackground(p, canvas);
 
   // A gold rule along the bottom edge.
-  QLinearGradient rule(0, 0, img.width(), 0);
+  QLinearGradient rule(0, 0, canvas.width(), 0);
   rule.setColorAt(0, QColor(kGold.red(), kGold.green(), kGold.blue(), 0));
   rule.setColorAt(0.5, kGold);
   rule.setColorAt(1, QColor(kGold.red(), kGold.green(), kGold.blue(), 0));
-  p.fillRect(QRectF(0, img.height() - 14, img.width(), 4), rule);
+  p.fillRect(QRectF(0, canvas.height() - 14, canvas.width(), 4), rule);
 
   drawEmblem(p, QPointF(300, 250), 320);
 
@@ -156,8 +165,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString dir = QString::fromLocal8Bit(argv[1]);
-  if (!icon().save(dir + QStringLiteral("/icon.png")) ||
-      !banner().save(dir + QStringLiteral("/banner.png"))) {
+  const auto save = [&dir](const QImage& image, const char* name) {
+    return image.save(dir + u'/' + QLatin1String(name));
+  };
+  if (!save(icon(0.25), "icon.png") || !save(icon(0.5), "icon@2x.png") ||
+      !save(banner(0.5), "banner.png") || !save(banner(1.0), "banner@2x.png")) {
     std::fprintf(stderr, "draw-brand: could not write to %s\n", argv[1]);
     return 1;
   }

@@ -1,5 +1,7 @@
 #include "features/common/rounded_image.h"
 
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
@@ -36,10 +38,17 @@ QImage decode(const QString& path) {
   return image;
 }
 
+// The file to decode for `url`: its high-density form on a screen that needs one.
 QString pathOf(const QUrl& url) {
-  if (url.scheme() == QLatin1String("qrc")) return QLatin1Char(':') + url.path();
-  if (url.isLocalFile()) return url.toLocalFile();
-  return {};  // only the app's own pictures; nothing is fetched
+  QString path;
+  if (url.scheme() == QLatin1String("qrc"))
+    path = QLatin1Char(':') + url.path();
+  else if (url.isLocalFile())
+    path = url.toLocalFile();
+  else
+    return {};  // only the app's own pictures; nothing is fetched
+  // The densest screen decides: a window may move to it, and the picture is decoded once.
+  return RoundedImage::formFor(path, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
 }
 
 // Each picture is decoded once per process: on a worker thread when preloaded, otherwise by the
@@ -64,6 +73,15 @@ QImage RoundedImage::load(const QUrl& url) {
 void RoundedImage::preload(const QList<QUrl>& urls) {
   for (const QUrl& url : urls)
     if (const QString path = pathOf(url); !path.isEmpty()) decoding(path, std::launch::async);
+}
+
+QString RoundedImage::formFor(const QString& path, qreal devicePixelRatio) {
+  if (devicePixelRatio <= 1.0) return path;
+  const qsizetype dot = path.lastIndexOf(u'.');
+  if (dot <= path.lastIndexOf(u'/') || path.mid(dot - 3, 3) == QLatin1String("@2x")) return path;
+  QString dense = path;
+  dense.insert(dot, QLatin1String("@2x"));
+  return QFileInfo::exists(dense) ? dense : path;
 }
 
 QList<QUrl> RoundedImage::brandPictures() {

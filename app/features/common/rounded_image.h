@@ -1,8 +1,10 @@
 #pragma once
 
 // A picture from the app's own resources (qrc: or a local file), cropped to fill the item and
-// drawn with rounded corners. It is drawn once into one texture for each size, so it needs no
-// layers or shader effects (start-up pays for neither).
+// drawn with rounded corners. Pictures come at the size a standard screen shows them, with an
+// "@2x" form beside them for high-density screens (decoding and scaling a picture far larger
+// than it is shown costs start-up time). It is drawn once into one texture for each size, so it
+// needs no layers or shader effects (start-up pays for neither).
 
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +37,9 @@ class RoundedImage : public QQuickPaintedItem {
   // Starts decoding these pictures on worker threads, so that the pages showing them do not
   // decode them on the GUI thread.
   static void preload(const QList<QUrl>& urls);
+  // The file drawn for the picture at `path` on screens of this density: "name@2x.ext" beside
+  // "name.ext" when the screen is denser than standard and that file exists, else `path`.
+  static QString formFor(const QString& path, qreal devicePixelRatio);
   // The brand pictures the first pages show (the splash's icon, the sign-in page's banner).
   static QList<QUrl> brandPictures();
 

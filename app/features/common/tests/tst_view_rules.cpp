@@ -1,7 +1,9 @@
-// Measuring rules of the shared views: when a stat row turns compact, how a meter fills.
+// Measuring rules of the shared views: when a stat row turns compact, how a meter fills, which
+// form of a picture a screen draws.
 #include <QtTest>
 #include <limits>
 
+#include "features/common/rounded_image.h"
 #include "features/common/view_rules.h"
 
 class TestViewRules : public QObject {
@@ -91,6 +93,47 @@ class TestViewRules : public QObject {
   void scrollTargetOfShortContentStaysAtTheTop() {
     QCOMPARE(views::scrollTarget(Qt::Key_End, 0, 0, 400, 300).value_or(-1), 0.0);
     QCOMPARE(views::scrollTarget(Qt::Key_PageDown, 0, 0, 400, 300).value_or(-1), 0.0);
+  }
+
+  // The app's own pictures come in a standard and a "@2x" form; a picture without one is drawn
+  // as it is on every screen.
+  void pictureForm_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QString>("form");
+    const QString banner = QStringLiteral(":/qt/qml/Corvane/assets/brand/banner.png");
+    const QString dense = QStringLiteral(":/qt/qml/Corvane/assets/brand/banner@2x.png");
+    QTest::addRow("standard screen") << banner << 1.0 << banner;
+    QTest::addRow("125 %") << banner << 1.25 << dense;
+    QTest::addRow("200 %") << banner << 2.0 << dense;
+    QTest::addRow("300 %: the densest there is") << banner << 3.0 << dense;
+    QTest::addRow("already the dense form") << dense << 2.0 << dense;
+    const QString icon = QStringLiteral(":/qt/qml/Corvane/assets/brand/icon.png");
+    QTest::addRow("icon") << icon << 2.0
+                          << QStringLiteral(":/qt/qml/Corvane/assets/brand/icon@2x.png");
+    const QString licence = QStringLiteral(":/qt/qml/Corvane/assets/fonts/LICENSE");
+    QTest::addRow("no extension") << licence << 2.0 << licence;
+    const QString lone = QStringLiteral(":/qt/qml/Corvane/assets/brand/none.png");
+    QTest::addRow("no dense form") << lone << 2.0 << lone;
+    const QString dotted = QStringLiteral("/tmp/some.folder/picture");
+    QTest::addRow("dot only in a folder name") << dotted << 2.0 << dotted;
+  }
+  void pictureForm() {
+    QFETCH(QString, path);
+    QFETCH(qreal, ratio);
+    QFETCH(QString, form);
+    QCOMPARE(RoundedImage::formFor(path, ratio), form);
+  }
+
+  // Both forms are in the app and are the same picture at two sizes.
+  void pictureFormsDecode() {
+    for (const char* name : {"banner", "icon"}) {
+      const QString base = QStringLiteral(":/qt/qml/Corvane/assets/brand/") + QLatin1String(name);
+      const QImage standard(base + QStringLiteral(".png"));
+      const QImage dense(base + QStringLiteral("@2x.png"));
+      QVERIFY2(!standard.isNull() && !dense.isNull(), name);
+      QCOMPARE(dense.size(), standard.size() * 2);
+    }
   }
 };
 
