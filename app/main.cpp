@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "build_settings.h"
+#include "core/theme.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
 #include "features/common/rounded_image.h"
@@ -42,8 +43,10 @@ bool corvane_app_main(engine::AppRunner& runner) {
     return runner.runApp(kNotConfigured);
   }
 
-  // The first pages' pictures decode on other cores while the window and its QML load.
+  // The first pages' pictures and the icon fonts load on other cores while the window and its
+  // QML load.
   RoundedImage::preload(RoundedImage::brandPictures());
+  theme::preloadFonts();
 
   QGuiApplication::setApplicationName(QStringLiteral("CORVANE"));
   QGuiApplication::setApplicationVersion(QLatin1String(build_settings::kVersion));

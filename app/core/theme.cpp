@@ -3,20 +3,36 @@
 #include <QFontDatabase>
 #include <QQmlEngine>
 #include <QStringList>
+#include <future>
+#include <mutex>
 
 namespace theme {
 
-bool loadFonts() {
-  static const bool loaded = [] {
-    bool ok = true;
-    for (const char* file : {":/qt/qml/Corvane/assets/fonts/material-icons.woff",
-                             ":/qt/qml/Corvane/assets/fonts/material-icons-outlined.woff"}) {
-      if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) ok = false;
-    }
-    return ok;
-  }();
-  return loaded;
+namespace {
+
+bool addIconFonts() {
+  bool ok = true;
+  for (const char* file : {":/qt/qml/Corvane/assets/fonts/material-icons.ttf",
+                           ":/qt/qml/Corvane/assets/fonts/material-icons-outlined.ttf"}) {
+    if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) ok = false;
+  }
+  return ok;
 }
+
+// The fonts are registered once per process: on a worker thread when preloaded (the font
+// database is thread-safe), otherwise by the first caller.
+std::shared_future<bool> iconFonts(std::launch how) {
+  static std::once_flag once;
+  static std::shared_future<bool> loading;
+  std::call_once(once, [how] { loading = std::async(how, addIconFonts).share(); });
+  return loading;
+}
+
+}  // namespace
+
+void preloadFonts() { iconFonts(std::launch::async); }
+
+bool loadFonts() { return iconFonts(std::launch::deferred).get(); }
 
 QString serifFamily() {
   const QStringList installed = QFontDatabase::families();

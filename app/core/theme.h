@@ -28,9 +28,13 @@ inline constexpr QRgb kRed = 0xFFB3261E;
 inline constexpr const char* kIconFamily = "Material Icons";
 inline constexpr const char* kIconOutlinedFamily = "Material Icons Outlined";
 
-// Registers the bundled icon fonts with the font database. Safe to call more than once; returns
-// false when a font file could not be loaded.
+// Registers the bundled icon fonts with the font database. Safe to call more than once and from
+// any thread; waits for a registration preloadFonts() started. False when a font file could not
+// be loaded.
 bool loadFonts();
+// Starts registering the icon fonts on a worker thread (unpacking them takes milliseconds the
+// GUI thread need not wait for). Needs the QGuiApplication.
+void preloadFonts();
 
 // The first of Georgia, Times New Roman, Noto Serif that is installed, else the generic "serif".
 QString serifFamily();

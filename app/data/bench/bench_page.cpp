@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "bench_figures.h"
+#include "core/theme.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
 #include "features/common/rounded_image.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   // From here on what the app's entry point does, with these settings and store.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   RoundedImage::preload(RoundedImage::brandPictures());
+  theme::preloadFonts();
   QGuiApplication::setApplicationName(QStringLiteral("CORVANE"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
   backend::Client client(QUrl(parser.value(baseUrl)), parser.value(key),
