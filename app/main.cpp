@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QUrl>
 #include <memory>
 
@@ -51,6 +52,10 @@ bool corvane_app_main(engine::AppRunner& runner) {
   QGuiApplication::setApplicationName(QStringLiteral("CORVANE"));
   QGuiApplication::setApplicationVersion(QLatin1String(build_settings::kVersion));
   QQuickStyle::setStyle(QStringLiteral("Material"));
+  // Text is drawn with the platform's hinted glyphs, as desktop apps' text is. The default
+  // (distance-field glyphs, for text that is scaled or rotated; the app's is neither) costs
+  // ~17 ms of CPU at start-up building each font's glyph atlas.
+  QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
   // The stored auth session is read from the credential store after the first frame, with the
   // splash screen up: the gate runs the client's start then. A client that cannot start leaves

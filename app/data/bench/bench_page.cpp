@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
   theme::preloadFonts();
   QGuiApplication::setApplicationName(QStringLiteral("CORVANE"));
   QQuickStyle::setStyle(QStringLiteral("Material"));
+  QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
   backend::Client client(QUrl(parser.value(baseUrl)), parser.value(key),
                          std::make_unique<backend::MemorySessionStore>(stored));
   backend::ClientOptions options;
