@@ -29,6 +29,7 @@ ToolBar {
         spacing: 4
 
         IconButton {
+            objectName: "backButton"
             visible: bar.showBack
             iconName: "arrow_back"
             color: Brand.lightGold

@@ -13,13 +13,13 @@ Page {
     default property alias content: column.data
 
     background: Rectangle { color: Brand.cream }
-    header: frame.back ? bar : null
-
-    AppBar {
-        id: bar
-        visible: frame.back
-        title: ""
-        showBack: true
+    // Made only for a page with a way back (the banner's pages never show it).
+    header: Loader {
+        active: frame.back
+        sourceComponent: AppBar {
+            title: ""
+            showBack: true
+        }
     }
 
     Flickable {
