@@ -51,13 +51,17 @@ Button {
             id: row
             anchors.centerIn: parent
             spacing: 8
-            Icon {
-                visible: control.iconName !== ""
-                name: control.iconName
-                outlined: control.iconOutlined
-                size: 18
-                color: control._fg
+            // Made only for a button with an icon: laying out even a hidden one loads the icon font.
+            Loader {
+                active: control.iconName !== ""
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: Icon {
+                    name: control.iconName
+                    outlined: control.iconOutlined
+                    size: 18
+                    color: control._fg
+                }
             }
             Text {
                 text: control.text
