@@ -165,8 +165,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString dir = QString::fromLocal8Bit(argv[1]);
+  // Both pictures are opaque: saved without an alpha channel, they decode straight into the
+  // format they are drawn from.
   const auto save = [&dir](const QImage& image, const char* name) {
-    return image.save(dir + u'/' + QLatin1String(name));
+    return image.convertToFormat(QImage::Format_RGB32).save(dir + u'/' + QLatin1String(name));
   };
   if (!save(icon(0.25), "icon.png") || !save(icon(0.5), "icon@2x.png") ||
       !save(banner(0.5), "banner.png") || !save(banner(1.0), "banner@2x.png")) {

@@ -34,7 +34,8 @@ namespace {
 
 QImage decode(const QString& path) {
   QImage image(path);
-  if (!image.isNull()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Opaque pictures stay as they are decoded; others are premultiplied once, as painting wants.
+  if (image.hasAlphaChannel()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return image;
 }
 
