@@ -53,8 +53,9 @@ bool corvane_app_main(engine::AppRunner& runner) {
   QGuiApplication::setApplicationVersion(QLatin1String(build_settings::kVersion));
   QQuickStyle::setStyle(QStringLiteral("Material"));
   // Text is drawn with the platform's hinted glyphs, as desktop apps' text is. The default
-  // (distance-field glyphs, for text that is scaled or rotated; the app's is neither) costs
-  // ~17 ms of CPU at start-up building each font's glyph atlas.
+  // (distance-field glyphs, for text that is scaled or rotated; the app's is neither) takes a
+  // few milliseconds more CPU before the sign-in page's first frame (measured with
+  // `./dev bench app`; the home shell's is the same either way).
   QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
   // The stored auth session is read from the credential store after the first frame, with the
