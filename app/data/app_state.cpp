@@ -148,6 +148,9 @@ QVariantList AppState::subcategoriesOf(const QString& categoryId) const {
 // Operations
 
 QCoro::Task<void> AppState::openSession() {
+  // Signed out before the attempt began (it waits for a frame): there is no session to open,
+  // and a failure published now would greet the next user who signs in.
+  if (!signedIn()) co_return;
   QPointer<AppState> self(this);
   // Results of a sign-in that has since ended are dropped: they belong to someone else.
   const quint64 signIn = signInGeneration_;

@@ -260,6 +260,26 @@ class TestAppState : public QObject {
     QCOMPARE(f.state.email(), QString(""));
   }
 
+  // An attempt that starts after the sign-out (the gate waits for a frame first) asks nothing
+  // and leaves no error behind for the next sign-in, which then opens as usual.
+  void openSessionWhileSignedOutDoesNothing() {
+    Fixture f;
+    f.port.session = false;
+    f.port.emitAuth(backend::AuthEvent::SignedOut);
+    f.notifications.clear();
+    run(f.state.openSession());
+    QVERIFY(f.port.calls.isEmpty());
+    QVERIFY(!f.state.hasError());
+    QVERIFY(!f.state.opened());
+    QCOMPARE(f.notifications.count(), 0);
+
+    f.port.session = true;
+    f.port.emitAuth(backend::AuthEvent::SignedIn);
+    run(f.state.openSession());
+    QVERIFY(f.state.opened());
+    QVERIFY(!f.state.hasError());
+  }
+
   void otherAuthEvents() {
     Fixture f;
     f.port.emitAuth(backend::AuthEvent::PasswordRecovery);
