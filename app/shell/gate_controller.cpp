@@ -101,6 +101,7 @@ void GateController::evaluate() {
     // Pages belong to the screen they were opened from: a sign-in, sign-out or recovery
     // leaves none of them behind.
     if (screenChanged && router_) router_->popToRoot();
+    if (screenChanged) splashDrawn_ = false;
     errorMessage_ = message;
     emit routeChanged();
   }
@@ -118,8 +119,20 @@ void GateController::prepareHome() {
 void GateController::scheduleAfterFrame(std::function<void()> start) {
   QPointer<GateController> self(this);
   auto run = [self, start] {
-    if (self) start();
+    if (!self) return;
+    // The frame just drawn showed the splash screen if the route was already "splash" when it
+    // was asked for (the screen changes as the route does).
+    if (self->route_ == QLatin1String("splash")) self->splashDrawn_ = true;
+    start();
   };
+  // The splash screen is on screen already (the stored sign-in was read after its frame): the
+  // next step starts at once instead of a frame later.
+  if (splashDrawn_ && route_ == QLatin1String("splash")) {
+    QTimer::singleShot(0, this, [self, start] {
+      if (self) start();
+    });
+    return;
+  }
   if (window_) {
     // frameSwapped may come from the render thread: queue the call back to this thread.
     connect(window_, &QQuickWindow::frameSwapped, this, run,

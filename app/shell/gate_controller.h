@@ -92,5 +92,8 @@ class GateController : public QObject, public QQmlParserStatus {
   bool scheduled_ = false;
   bool restoring_ = false;
   bool complete_ = false;
+  // A frame showing the splash screen has been drawn since the route became "splash": work
+  // that waits for the splash to be on screen need not wait for another frame.
+  bool splashDrawn_ = false;
   QPointer<QQmlComponent> preparedHome_;
 };

@@ -267,27 +267,6 @@ class TstAccountFlows : public QObject {
     QVERIFY(toasts->seen.size() == 1);  // only the terms message from before
   }
 
-  // The banner's pages have no top bar; a page with a way back has the bar with its back arrow,
-  // which leads back.
-  void backBarOnlyWhereThereIsAWayBack() {
-    QQuickItem* signIn = find("signInScreen");
-    QVERIFY(signIn);
-    QVERIFY(!findIn(signIn, "backButton"));
-    const auto* none = signIn->property("header").value<QQuickItem*>();
-    QVERIFY(!none || none->height() == 0);
-
-    click(findOn("signInScreen", "createButton"));
-    QVERIFY2(pageShown("registerScreen"), "registerScreen not shown");
-    auto* bar = find("registerScreen")->property("header").value<QQuickItem*>();
-    QVERIFY(bar);
-    QCOMPARE(bar->height(), 64.0);
-    QQuickItem* back = findIn(bar, "backButton");
-    QVERIFY(back);
-    click(back);
-    QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
-    QVERIFY(!find("registerScreen"));
-  }
-
   // An unconfirmed account: a new code and the code page, with no message; then a wrong code,
   // a short code and "Send a new code".
   void unconfirmedSignIn() {
@@ -688,6 +667,27 @@ class TstAccountFlows : public QObject {
     const auto again = srv->call("POST", "/auth/v1/token?grant_type=password",
                                  json{{"email", email}, {"password", "correct horse"}});
     QCOMPARE(again.status, 400);
+  }
+
+  // The banner's pages have no top bar; a page with a way back has the bar with its back arrow,
+  // which leads back.
+  void backBarOnlyWhereThereIsAWayBack() {
+    QQuickItem* signIn = find("signInScreen");
+    QVERIFY(signIn);
+    QVERIFY(!findIn(signIn, "backButton"));
+    const auto* none = signIn->property("header").value<QQuickItem*>();
+    QVERIFY(!none || none->height() == 0);
+
+    click(findOn("signInScreen", "createButton"));
+    QVERIFY2(pageShown("registerScreen"), "registerScreen not shown");
+    auto* bar = find("registerScreen")->property("header").value<QQuickItem*>();
+    QVERIFY(bar);
+    QCOMPARE(bar->height(), 64.0);
+    QQuickItem* back = findIn(bar, "backButton");
+    QVERIFY(back);
+    click(back);
+    QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
+    QVERIFY(!find("registerScreen"));
   }
 };
 
