@@ -120,8 +120,8 @@ void GateController::scheduleAfterFrame(std::function<void()> start) {
   QPointer<GateController> self(this);
   auto run = [self, start] {
     if (!self) return;
-    // The frame just drawn showed the splash screen if the route was already "splash" when it
-    // was asked for (the screen changes as the route does).
+    // The route is "splash" now: the frame just drawn showed the splash screen (the screen
+    // follows the route at once, before the frame asked for is drawn).
     if (self->route_ == QLatin1String("splash")) self->splashDrawn_ = true;
     start();
   };
