@@ -100,16 +100,24 @@ void RoundedImage::paint(QPainter* painter) {
   const qreal scale =
       std::max(qreal(device.width()) / image_.width(), qreal(device.height()) / image_.height());
   const QSize cover(qCeil(image_.width() * scale), qCeil(image_.height() * scale));
-  const QImage scaled =
-      image_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-          .copy((cover.width() - device.width()) / 2, (cover.height() - device.height()) / 2,
-                device.width(), device.height());
-  // Filling the rounded outline with the picture keeps its edge antialiased (a clip would not).
-  QBrush brush(scaled);
-  brush.setTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+  const QPointF offset((device.width() - cover.width()) / 2,
+                       (device.height() - cover.height()) / 2);
+  // Down to half size, the painter's bilinear filter still reads every pixel of the picture, so
+  // it fills the outline straight from the picture in one pass. Smaller, it would skip pixels and
+  // alias: the picture is scaled down smoothly first.
+  QBrush brush;
+  QTransform toDevice = QTransform::fromTranslate(offset.x(), offset.y());
+  if (scale >= 0.5) {
+    brush = QBrush(image_);
+    toDevice.scale(scale, scale);
+  } else {
+    brush = QBrush(image_.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  }
+  brush.setTransform(toDevice * QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
   QPainterPath outline;
   outline.addRoundedRect(box, radius_, radius_);
   painter->setRenderHint(QPainter::Antialiasing);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform);
   painter->setPen(Qt::NoPen);
   painter->fillPath(outline, brush);
 }

@@ -31,17 +31,31 @@ TestCase {
 
     function isWhite(c) { return c.r > 0.95 && c.g > 0.95 && c.b > 0.95 }
 
-    function test_roundCornersOverTheFilledPicture() {
-        const box = createTemporaryObject(picture, testCase)
+    // Sizes that take the picture's pixels at less than half (scaled down first), between half
+    // and full, and one to one.
+    function test_roundCornersOverTheFilledPicture_data() {
+        return [
+            { tag: "300 x 100, smaller than half", width: 300, height: 100 },
+            { tag: "600 x 200", width: 600, height: 200 },
+            { tag: "400 x 250, cropped at both sides", width: 400, height: 250 },
+            { tag: "800 x 250, as drawn", width: 800, height: 250 },
+        ]
+    }
+
+    function test_roundCornersOverTheFilledPicture(data) {
+        testCase.width = Math.max(400, data.width)
+        testCase.height = Math.max(300, data.height)
+        const box = createTemporaryObject(picture, testCase, { width: data.width, height: data.height })
         verify(box.image.ready)
         waitForRendering(box)
         const shot = grabImage(box)
+        const w = data.width, h = data.height
         // Each corner pixel is outside the rounded outline: the backdrop shows.
-        for (const p of [[0, 0], [299, 0], [0, 99], [299, 99]])
+        for (const p of [[0, 0], [w - 1, 0], [0, h - 1], [w - 1, h - 1]])
             verify(isWhite(shot.pixel(p[0], p[1])), "corner " + p + " " + shot.pixel(p[0], p[1]))
         // Inside the outline the picture covers the whole item (cropped, not letterboxed): the
         // banner's maroon reaches the middle of each edge.
-        for (const p of [[150, 1], [150, 98], [1, 50], [298, 50]])
+        for (const p of [[w / 2, 1], [w / 2, h - 2], [1, h / 2], [w - 2, h / 2]])
             verify(!isWhite(shot.pixel(p[0], p[1])), "edge " + p + " " + shot.pixel(p[0], p[1]))
     }
 
