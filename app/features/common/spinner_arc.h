@@ -37,10 +37,6 @@ class SpinnerArc : public QQuickPaintedItem {
   bool running() const { return timer_.isActive(); }
   void setRunning(bool running);
 
-  // The turn and the sweep `ms` milliseconds after the spinner started.
-  static qreal rotationAt(qint64 ms);
-  static qreal sweepAt(qint64 ms);
-
   void paint(QPainter* painter) override;
 
  signals:
@@ -54,4 +50,7 @@ class SpinnerArc : public QQuickPaintedItem {
   QTimer timer_;
   QElapsedTimer clock_;
   void step();
+  // The turn and the sweep `ms` milliseconds after the spinner started.
+  static qreal rotationAt(qint64 ms);
+  static qreal sweepAt(qint64 ms);
 };
