@@ -65,6 +65,9 @@ bool corvane_app_main(engine::AppRunner& runner) {
   running->client = std::make_unique<backend::Client>(
       QUrl(QLatin1String(build_settings::kBaseUrl)), QLatin1String(build_settings::kPublishableKey),
       std::make_unique<backend::KeychainSessionStore>());
+  // The connection to the backend opens while the window loads; with a stored sign-in the
+  // service session is asked for right after the first frame.
+  running->client->preconnect();
   GateController::restoreAfterFirstFrame(
       [c = running->client.get()] { return readStoredSignIn(c); });
   running->port = std::make_unique<ClientPort>(*running->client);

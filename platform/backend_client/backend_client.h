@@ -231,6 +231,11 @@ class Client : public QObject {
   // Starts the automatic refresh; an expired stored session is refreshed in the background.
   QCoro::Task<void> initialize();
 
+  // Opens a connection to the backend ahead of the first request (TCP, and TLS for an https
+  // address) so that the first requests do not wait for the handshakes. Sends nothing; a
+  // connection left unused is closed after the server's keep-alive time.
+  void preconnect();
+
   std::optional<Session> currentSession() const { return _session; }
   QString userId() const;  // "" when signed out
   QString email() const;   // "" when signed out or the user has no address

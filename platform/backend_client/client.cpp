@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 
 #include "client_private.h"
 
@@ -143,6 +144,22 @@ QCoro::Task<void> Client::initialize() {
     if (restored && _session) emit authEvent(AuthEvent::SignedIn);
     d->tick();  // an expired stored session is refreshed now, in the background
   });
+}
+
+void Client::preconnect() {
+  const QUrl& u = d->baseUrl;
+  if (u.host().isEmpty()) return;
+  if (u.scheme() == QLatin1String("http")) {
+    d->network->connectToHost(u.host(), quint16(u.port(80)));
+  } else if (u.scheme() == QLatin1String("https")) {
+#if QT_CONFIG(ssl)
+    // HTTP/2 offered, as requests offer it: one connection then carries them all.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setAllowedNextProtocols(
+        {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+    d->network->connectToHostEncrypted(u.host(), quint16(u.port(443)), tls);
+#endif
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

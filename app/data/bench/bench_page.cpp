@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   const qint64 offset = parser.value(clockOffset).toLongLong();
   options.now = [offset] { return QDateTime::currentSecsSinceEpoch() + offset; };
   client.setOptions(options);
+  client.preconnect();
   GateController::restoreAfterFirstFrame([c = &client] { return readStoredSignIn(c); });
   ClientPort port(client);
   std::unique_ptr<AppState> state(AppState::initialize(port));

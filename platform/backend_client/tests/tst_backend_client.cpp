@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
@@ -720,6 +722,83 @@ class TestBackendClient : public QObject {
                              runTask(client.invoke("qbank", QJsonObject{{"action", "session"}})));
     QVERIFY_THROWS_EXCEPTION(ConnectionError, runTask(client.select("notes", Query())));
     QVERIFY_THROWS_EXCEPTION(ConnectionError, runTask(client.signInWithPassword("a@b.cd", "pw")));
+  }
+
+  // The connection opened ahead is the one the first request then uses; nothing is sent on it
+  // before that request.
+  void preconnectOpensTheConnectionTheFirstRequestUses() {
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> connections;
+    QByteArray beforeRequest;
+    bool requested = false;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        connections << socket;
+        connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+          const QByteArray in = socket->readAll();
+          if (!requested) beforeRequest += in;
+          if (in.contains("\r\n\r\n"))
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                "Content-Length: 2\r\n\r\n[]");
+        });
+      }
+    });
+    Client client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())), kKey,
+                  std::make_unique<backend::MemorySessionStore>());
+    client.preconnect();
+    QTRY_COMPARE(connections.size(), 1);
+    spin(100);
+    requested = true;
+    QVERIFY2(beforeRequest.isEmpty(), beforeRequest.constData());
+    QCOMPARE(runTask(client.select("notes", Query())).size(), 0);
+    QCOMPARE(connections.size(), 1);
+  }
+
+  // An https address gets its TLS handshake ahead too, offering HTTP/2 so that one connection
+  // can carry the start's parallel requests; an address without a host, or of another scheme,
+  // opens nothing.
+  void preconnectByScheme_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("connects");
+    QTest::addRow("https") << "https" << true;
+    QTest::addRow("ftp") << "ftp" << false;
+    QTest::addRow("no host") << "" << false;
+  }
+
+  void preconnectByScheme() {
+    QFETCH(QString, scheme);
+    QFETCH(bool, connects);
+    if (scheme == "https" && !QSslSocket::supportsSsl()) QSKIP("no TLS backend");
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QByteArray hello;
+    int connections = 0;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        ++connections;
+        connect(socket, &QTcpSocket::readyRead, socket,
+                [&, socket] { hello += socket->readAll(); });
+      }
+    });
+    const QUrl url =
+        scheme.isEmpty()
+            ? QUrl(QStringLiteral("/no/host"))
+            : QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(server.serverPort()));
+    Client client(url, kKey, std::make_unique<backend::MemorySessionStore>());
+    client.preconnect();
+    if (!connects) {
+      spin(200);
+      QCOMPARE(connections, 0);
+      return;
+    }
+    // A TLS handshake record (0x16) carrying a client hello (1) whose protocol list (each name
+    // after its length) offers HTTP/2, then HTTP/1.1.
+    QTRY_VERIFY(hello.contains(QByteArray("\x02h2\x08http/1.1")));
+    QCOMPARE(hello.at(0), char(0x16));
+    QCOMPARE(hello.at(5), char(0x01));
+    QCOMPARE(connections, 1);
   }
 
   // A client that goes away while its request runs must not be touched by the late reply.
