@@ -6,15 +6,13 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickStyle>
-#include <QQuickWindow>
 #include <QUrl>
 #include <memory>
 
 #include "build_settings.h"
-#include "core/theme.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
-#include "features/common/rounded_image.h"
+#include "shell/app_start.h"
 #include "shell/gate_controller.h"
 
 namespace {
@@ -44,19 +42,8 @@ bool corvane_app_main(engine::AppRunner& runner) {
     return runner.runApp(kNotConfigured);
   }
 
-  // The first pages' pictures and the icon fonts load on other cores while the window and its
-  // QML load.
-  RoundedImage::preload(RoundedImage::brandPictures());
-  theme::preloadFonts();
-
-  QGuiApplication::setApplicationName(QStringLiteral("CORVANE"));
+  app_start::prepare();
   QGuiApplication::setApplicationVersion(QLatin1String(build_settings::kVersion));
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  // Text is drawn with the platform's hinted glyphs, as desktop apps' text is. The default
-  // (distance-field glyphs, for text that is scaled or rotated; the app's is neither) takes a
-  // few milliseconds more CPU before the sign-in page's first frame (measured with
-  // `./dev bench app`; the home shell's is the same either way).
-  QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
   // The stored auth session is read from the credential store after the first frame, with the
   // splash screen up: the gate runs the client's start then. A client that cannot start leaves

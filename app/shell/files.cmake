@@ -2,6 +2,7 @@
 list(APPEND APP_SOURCES
   shell/router.h shell/router.cpp
   shell/gate_controller.h shell/gate_controller.cpp
+  shell/app_start.h shell/app_start.cpp
   shell/pages.cpp)
 list(APPEND APP_QML
   shell/Main.qml

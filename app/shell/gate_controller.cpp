@@ -128,9 +128,7 @@ void GateController::scheduleAfterFrame(std::function<void()> start) {
   // The splash screen is on screen already (the stored sign-in was read after its frame): the
   // next step starts at once instead of a frame later.
   if (splashDrawn_ && route_ == QLatin1String("splash")) {
-    QTimer::singleShot(0, this, [self, start] {
-      if (self) start();
-    });
+    QTimer::singleShot(0, this, run);
     return;
   }
   if (window_) {

@@ -12,16 +12,14 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <cstdio>
 #include <memory>
 
 #include "bench_figures.h"
-#include "core/theme.h"
 #include "data/app_state.h"
 #include "data/backend_port.h"
-#include "features/common/rounded_image.h"
+#include "shell/app_start.h"
 #include "shell/gate_controller.h"
 
 namespace {
@@ -60,11 +58,7 @@ int main(int argc, char** argv) {
 
   // From here on what the app's entry point does, with these settings and store.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  RoundedImage::preload(RoundedImage::brandPictures());
-  theme::preloadFonts();
-  QGuiApplication::setApplicationName(QStringLiteral("CORVANE"));
-  QQuickStyle::setStyle(QStringLiteral("Material"));
-  QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+  app_start::prepare();
   backend::Client client(QUrl(parser.value(baseUrl)), parser.value(key),
                          std::make_unique<backend::MemorySessionStore>(stored));
   backend::ClientOptions options;
