@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,7 +34,12 @@ void RoundedImage::setRadius(qreal radius) {
 namespace {
 
 QImage decode(const QString& path) {
-  QImage image(path);
+  // The format is the one the name gives. Left to guess, the reader would load every picture
+  // plug-in to ask each whether it knows the file, and while a plug-in library loads, every
+  // other thread's library loading waits (the window's start among them).
+  QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
   // Opaque pictures stay as they are decoded; others are premultiplied once, as painting wants.
   if (image.hasAlphaChannel()) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return image;
