@@ -25,8 +25,8 @@ inline constexpr QRgb kGreen = 0xFF2E7D4F;
 inline constexpr QRgb kRed = 0xFFB3261E;
 
 // Family names of the bundled icon fonts.
-inline constexpr const char* kIconFamily = "Material Icons";
-inline constexpr const char* kIconOutlinedFamily = "Material Icons Outlined";
+inline constexpr const char* kIconFamily = "Corvane Icons";
+inline constexpr const char* kIconOutlinedFamily = "Corvane Icons Outlined";
 
 // Registers the bundled icon fonts with the font database. Safe to call more than once and from
 // any thread; waits for a registration preloadFonts() started. False when a font file could not
