@@ -25,6 +25,16 @@ inline QQuickItem* findIn(QQuickItem* root, const QString& name) {
   return nullptr;
 }
 
+// The first item named `name` under `root`, hidden ones included (depth first through the visual
+// tree: items a Repeater made have no QObject parent to find them by).
+inline QQuickItem* findAny(QQuickItem* root, const QString& name) {
+  if (!root) return nullptr;
+  if (root->objectName() == name) return root;
+  for (QQuickItem* child : root->childItems())
+    if (QQuickItem* hit = findAny(child, name)) return hit;
+  return nullptr;
+}
+
 // Searches the whole scene: pages and the popup layer (sheets, dialogs, the message bar).
 inline QQuickItem* find(QQuickWindow* window, const QString& name) {
   QQuickItem* root = window->contentItem();

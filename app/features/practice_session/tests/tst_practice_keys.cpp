@@ -11,6 +11,7 @@
 #include "features/common/toast.h"
 #include "features/practice_session/practice_controller.h"
 #include "scripted_port.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ QVariantList longSet() {
   return out;
 }
 
-QQuickItem* find(QQuickItem* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* hit = find(child, name)) return hit;
-  return nullptr;
-}
+using testing_support::findAny;
 
 }  // namespace
 
@@ -55,7 +50,7 @@ class TstPracticeKeys : public QObject {
   }
   // The question's scrolling view.
   QQuickItem* view() const {
-    return find(page, "questionLoader")->property("item").value<QQuickItem*>();
+    return findAny(page, "questionLoader")->property("item").value<QQuickItem*>();
   }
   qreal y() const { return view()->property("contentY").toReal(); }
   qreal end() const { return view()->property("contentHeight").toReal() - view()->height(); }
@@ -139,7 +134,7 @@ class TstPracticeKeys : public QObject {
     key(Qt::Key_Return);
     QTRY_VERIFY(controller()->currentAnswered());
     // The verdict line is brought into view with a smooth scroll.
-    QQuickItem* verdict = find(view(), "verdictLine");
+    QQuickItem* verdict = findAny(view(), "verdictLine");
     QVERIFY(verdict);
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {

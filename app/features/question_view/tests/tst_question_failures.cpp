@@ -17,6 +17,7 @@
 #include "features/question_view/sheets.h"
 #include "scripted_port.h"
 #include "url_launcher.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ QVariant fixturePack() {
        QJsonArray{QJsonObject{{"citation", "A trial."}, {"url", "https://example.org/t"}}}}}));
 }
 
-QQuickItem* find(QQuickItem* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* hit = find(child, name)) return hit;
-  return nullptr;
-}
+using testing_support::findAny;
 
 void press(QQuickItem* item) {
   QVERIFY(item);
@@ -124,7 +119,7 @@ class TstQuestionFailures : public QObject {
   void toggleFailsAndSaysSo() {
     QFETCH(QString, button);
     QFETCH(QString, message);
-    QQuickItem* b = find(view, button);
+    QQuickItem* b = findAny(view, button);
     QVERIFY(b);
     QVERIFY(!b->property("on").toBool());
     offline = true;
@@ -155,7 +150,7 @@ class TstQuestionFailures : public QObject {
 
   void myNoteThatCannotBeLoaded() {
     offline = true;
-    press(find(view, "myNote"));
+    press(findAny(view, "myNote"));
     QTRY_COMPARE(shown(), QStringList{sheets::kNoteLoadFailed});
     QTest::qWait(50);
     QVERIFY(!view->findChild<QObject*>("noteField"));  // no sheet opened
@@ -164,7 +159,7 @@ class TstQuestionFailures : public QObject {
   }
 
   void noteSaveThatFailsKeepsTheSheetAndText() {
-    press(find(view, "myNote"));
+    press(findAny(view, "myNote"));
     QObject* field = nullptr;
     QTRY_VERIFY((field = view->findChild<QObject*>("noteField")) &&
                 field->property("text").toString() == "Stored note");
@@ -190,13 +185,13 @@ class TstQuestionFailures : public QObject {
   }
 
   void reportThatFailsKeepsTheSheetAsItWas() {
-    press(find(view, "reportProblem"));
+    press(findAny(view, "reportProblem"));
     QObject* details = nullptr;
     QTRY_VERIFY((details = view->findChild<QObject*>("reportDetails")));
     QTRY_VERIFY(view->property("sheetOpen").toBool());
     // Rows made by a Repeater: found in the window's items (the sheet sits in its overlay).
     QQuickItem* unclear = nullptr;
-    QTRY_VERIFY((unclear = find(window->contentItem(), "reason_unclear")));
+    QTRY_VERIFY((unclear = findAny(window->contentItem(), "reason_unclear")));
     QMetaObject::invokeMethod(unclear, "toggle");
     QMetaObject::invokeMethod(unclear, "toggled");
     details->setProperty("text", "The stem says left, the picture right.");

@@ -14,6 +14,7 @@
 #include "features/question_view/question_presenter.h"
 #include "features/question_view/sheets.h"
 #include "live_backend.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -34,19 +35,12 @@ QVariant packWith(int answer) {
       {"answer", answer}, {"explanation", "Because."}, {"option_notes", QJsonArray{"x"}}}));
 }
 
-// Searches the visual tree: items made by a Repeater have no QObject parent to find them by.
-QQuickItem* find(QQuickItem* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* hit = find(child, name)) return hit;
-  return nullptr;
-}
-QQuickItem* find(QObject* root, const QString& name) {
-  if (auto* item = qobject_cast<QQuickItem*>(root)) return find(item, name);
+using testing_support::findAny;
+QQuickItem* findAny(QObject* root, const QString& name) {
+  if (auto* item = qobject_cast<QQuickItem*>(root)) return findAny(item, name);
   // A popup: search its content.
   if (auto* content = root->property("contentItem").value<QQuickItem*>())
-    return find(content, name);
+    return findAny(content, name);
   return nullptr;
 }
 
@@ -110,21 +104,21 @@ class TstQuestionView : public QObject {
   void revisionFlagOrCallersFlag() {
     QQuickItem* plain = makeView("showRevisionFlag: true", fixtureQuestion("q1"));
     QVERIFY(plain);
-    QVERIFY(shown(find(plain, "revisionFlagButton")));
-    QVERIFY(!shown(find(plain, "ownFlagButton")));
-    QVERIFY(shown(find(plain, "bookmarkButton")));
+    QVERIFY(shown(findAny(plain, "revisionFlagButton")));
+    QVERIFY(!shown(findAny(plain, "ownFlagButton")));
+    QVERIFY(shown(findAny(plain, "bookmarkButton")));
 
     QQuickItem* none = makeView("showRevisionFlag: false", fixtureQuestion("q1"));
-    QVERIFY(!shown(find(none, "revisionFlagButton")));
-    QVERIFY(!shown(find(none, "ownFlagButton")));
+    QVERIFY(!shown(findAny(none, "revisionFlagButton")));
+    QVERIFY(!shown(findAny(none, "ownFlagButton")));
 
     // The caller's own flag replaces the revision flag even when that is asked for.
     QQuickItem* mock = makeView(
         "showRevisionFlag: true\n flagged: true\n"
         " flagAction: function() { flips++ }",
         fixtureQuestion("q1"));
-    QVERIFY(!shown(find(mock, "revisionFlagButton")));
-    QQuickItem* own = find(mock, "ownFlagButton");
+    QVERIFY(!shown(findAny(mock, "revisionFlagButton")));
+    QQuickItem* own = findAny(mock, "ownFlagButton");
     QVERIFY(shown(own));
     QCOMPARE(own->property("tip").toString(), QStringLiteral("Remove flag"));
     mock->setProperty("flagged", false);
@@ -135,8 +129,8 @@ class TstQuestionView : public QObject {
 
   void revisionFlagAndBookmarkFollowAppState() {
     QQuickItem* v = makeView("showRevisionFlag: true", fixtureQuestion("q2"));
-    QQuickItem* flag = find(v, "revisionFlagButton");
-    QQuickItem* mark = find(v, "bookmarkButton");
+    QQuickItem* flag = findAny(v, "revisionFlagButton");
+    QQuickItem* mark = findAny(v, "bookmarkButton");
     QCOMPARE(flag->property("tip").toString(), QStringLiteral("Flag for revision"));
     QCOMPARE(mark->property("tip").toString(), QStringLiteral("Bookmark"));
     QMetaObject::invokeMethod(flag, "clicked");
@@ -153,20 +147,20 @@ class TstQuestionView : public QObject {
   void optionsChoosableOrReadOnly() {
     QQuickItem* v =
         makeView("chosen: 1\n chooseAction: function(i) { picked = i }", fixtureQuestion("q1"));
-    QQuickItem* c = find(v, "optionC");
+    QQuickItem* c = findAny(v, "optionC");
     QVERIFY(c);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
     QVERIFY(a);
     QCOMPARE(a->role(), QAccessible::Button);
     QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Option C"));
     QVERIFY(!a->state().selected);
-    QVERIFY(QAccessible::queryAccessibleInterface(find(v, "optionB"))->state().selected);
+    QVERIFY(QAccessible::queryAccessibleInterface(findAny(v, "optionB"))->state().selected);
     QTest::mouseClick(window.get(), Qt::LeftButton, {},
                       c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).toPoint());
     QCOMPARE(v->property("picked").toInt(), 2);
 
     QQuickItem* ro = makeView("chosen: 1", fixtureQuestion("q1"));
-    QQuickItem* roC = find(ro, "optionC");
+    QQuickItem* roC = findAny(ro, "optionC");
     QCOMPARE(QAccessible::queryAccessibleInterface(roC)->role(), QAccessible::StaticText);
     QCOMPARE(QAccessible::queryAccessibleInterface(roC)->text(QAccessible::Name),
              QStringLiteral("Option C"));
@@ -178,33 +172,33 @@ class TstQuestionView : public QObject {
   void unansweredInReview() {
     QQuickItem* v = makeView("", fixtureQuestion("q1"), packWith(1));
     auto* presenter = v->property("presenter").value<QuestionPresenter*>();
-    QVERIFY(shown(find(v, "answerExplanation")));
-    QCOMPARE(find(v, "verdictLine")->property("text").toString(),
+    QVERIFY(shown(findAny(v, "answerExplanation")));
+    QCOMPARE(findAny(v, "verdictLine")->property("text").toString(),
              QStringLiteral("Not answered \u00B7 answer B"));
     const QVariantList options = presenter->options();
     for (int i = 0; i < options.size(); ++i)
       QCOMPARE(options[i].toMap().value("verdict").toString(),
                i == 1 ? QStringLiteral("right") : QString());
-    QVERIFY(shown(find(v, "myNote")));
-    QVERIFY(shown(find(v, "reportProblem")));
+    QVERIFY(shown(findAny(v, "myNote")));
+    QVERIFY(shown(findAny(v, "reportProblem")));
 
     QQuickItem* before = makeView("chosen: 1", fixtureQuestion("q1"));
-    QVERIFY(!shown(find(before, "answerExplanation")));
-    QVERIFY(!shown(find(before, "myNote")));
+    QVERIFY(!shown(findAny(before, "answerExplanation")));
+    QVERIFY(!shown(findAny(before, "myNote")));
   }
 
   void metaLineUsesTheCatalogue() {
     QQuickItem* v = makeView("", fixtureQuestion("q1", 31));
-    QCOMPARE(find(v, "metaLine")->property("text").toString(),
+    QCOMPARE(findAny(v, "metaLine")->property("text").toString(),
              QStringLiteral("Upper limb \u00B7 Brachial plexus \u00B7 Q31"));
-    QCOMPARE(find(v, "questionHeader")->property("text").toString(),
+    QCOMPARE(findAny(v, "questionHeader")->property("text").toString(),
              QStringLiteral("Question 1 of 1"));
   }
 
   void pictureThatCannotBeFetched() {
     QQuickItem* v = makeView("", fixtureQuestion("q1", 0, "http://127.0.0.1:1/missing.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(shown(find(v, "imageFailed")), 10000);
-    QVERIFY(shown(find(v, "stem")));  // the rest of the question stays usable
+    QTRY_VERIFY_WITH_TIMEOUT(shown(findAny(v, "imageFailed")), 10000);
+    QVERIFY(shown(findAny(v, "stem")));  // the rest of the question stays usable
   }
 
   // ---- Notes
@@ -347,21 +341,21 @@ class TstQuestionView : public QObject {
     QVERIFY(sheet);
     QTRY_VERIFY(sheet->property("opened").toBool());
     QVERIFY(v->property("sheetOpen").toBool());  // the page keeps "back" for the sheet
-    QCOMPARE(find(sheet, "reportHeading")->property("text").toString(),
+    QCOMPARE(findAny(sheet, "reportHeading")->property("text").toString(),
              QStringLiteral("Report a problem with Q44"));
     auto* controller = sheet->findChild<ReportSheetController*>();
     controller->setReason("image");
     live->port->failingTables.insert("question_reports");
-    QMetaObject::invokeMethod(find(sheet, "sendReport"), "clicked");
+    QMetaObject::invokeMethod(findAny(sheet, "sendReport"), "clicked");
     QTRY_VERIFY_WITH_TIMEOUT(!Toast::instance()->message().isEmpty(), 10000);
     live->port->failingTables.clear();
     QTest::qWait(100);
     QVERIFY(sheet->property("opened").toBool());
     QCOMPARE(controller->reason(), QStringLiteral("image"));
-    QVERIFY(find(sheet, "reason_image")->property("checked").toBool());
+    QVERIFY(findAny(sheet, "reason_image")->property("checked").toBool());
 
     QPointer<QObject> guard(sheet);
-    QMetaObject::invokeMethod(find(sheet, "sendReport"), "clicked");
+    QMetaObject::invokeMethod(findAny(sheet, "sendReport"), "clicked");
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull() || !guard->property("visible").toBool(), 10000);
     QTRY_VERIFY(!v->property("sheetOpen").toBool());
   }

@@ -16,6 +16,7 @@
 #include "live_backend.h"
 #include "qbank/install.h"
 #include "shell/router.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -41,13 +42,7 @@ bool waitTop(const char* name) {
   return QTest::qWaitFor([name] { return stackTop() && stackTop()->objectName() == name; }, 15000);
 }
 
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* hit = findItem(child, name)) return hit;
-  return nullptr;
-}
+using testing_support::findAny;
 
 void scrollTo(QQuickItem* page, qreal fraction) {
   auto* flick = page->property("flickable").value<QQuickItem*>();
@@ -130,7 +125,7 @@ int main(int argc, char** argv) {
   shot("05-instructions");
 
   // The paper, in place of the rules page.
-  QMetaObject::invokeMethod(findItem(stackTop(), "startButton"), "clicked");
+  QMetaObject::invokeMethod(findAny(stackTop(), "startButton"), "clicked");
   if (!waitTop("mockSession")) qFatal("the paper did not open");
   auto* paper = stackTop()->property("controller").value<MockExamController*>();
   QTest::qWaitFor([paper] { return paper->status() == "running"; }, 15000);
@@ -169,7 +164,7 @@ int main(int argc, char** argv) {
   shot("13-results-review-rows");
 
   // The review of a wrong answer, and of an unanswered one.
-  QMetaObject::invokeMethod(findItem(stackTop(), "reviewRow1"), "clicked");
+  QMetaObject::invokeMethod(findAny(stackTop(), "reviewRow1"), "clicked");
   if (!waitTop("mockReview")) qFatal("the review did not open");
   shot("14-review-first");
   for (int i = 0; i < 3; ++i) QTest::keyClick(g_window, Qt::Key_Right);
