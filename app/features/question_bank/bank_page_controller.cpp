@@ -17,16 +17,3 @@ QVariantList QuestionBankController::tiles() const {
   }
   return out;
 }
-
-void QuestionBankController::refresh() { refreshNow(); }
-
-QCoro::Task<void> QuestionBankController::refreshNow() {
-  if (refreshing_) co_return;
-  QPointer<QuestionBankController> self(this);
-  refreshing_ = true;
-  emit changed();
-  co_await state()->refresh();  // never throws
-  if (!self) co_return;
-  refreshing_ = false;
-  emit changed();
-}

@@ -21,3 +21,16 @@ AppState* StatePage::state() const { return state_ ? state_.data() : AppState::i
 void StatePage::open(const PracticeStart& start) const {
   if (opener_) opener_(start.filter, start.title);
 }
+
+void StatePage::refresh() { refreshNow(); }
+
+QCoro::Task<void> StatePage::refreshNow() {
+  if (refreshing_) co_return;
+  QPointer<StatePage> self(this);
+  refreshing_ = true;
+  emit changed();
+  co_await state()->refresh();  // never throws
+  if (!self) co_return;
+  refreshing_ = false;
+  emit changed();
+}

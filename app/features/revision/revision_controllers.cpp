@@ -56,19 +56,6 @@ void RevisionController::openWeak(const QString& subtopicId) {
     open(starts::weakSubtopic(sub->id, sub->name));
 }
 
-void RevisionController::refresh() { refreshNow(); }
-
-QCoro::Task<void> RevisionController::refreshNow() {
-  if (refreshing_) co_return;
-  QPointer<RevisionController> self(this);
-  refreshing_ = true;
-  emit changed();
-  co_await state()->refresh();  // never throws
-  if (!self) co_return;
-  refreshing_ = false;
-  emit changed();
-}
-
 // ---- IncorrectController
 
 QString IncorrectController::intro() const {

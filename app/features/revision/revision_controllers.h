@@ -3,8 +3,6 @@
 // The controllers of the Revision tab, the incorrect questions page and the bookmarks page.
 // They hold no state of their own: every figure follows AppState.
 
-#include <qcoro/qcorotask.h>
-
 #include <QColor>
 #include <QVariantList>
 
@@ -27,7 +25,6 @@ class RevisionController : public StatePage {
   Q_PROPERTY(bool showWeak READ showWeak NOTIFY changed)
   // [{id, name, subtitle}]
   Q_PROPERTY(QVariantList weakTopics READ weakTopics NOTIFY listsChanged)
-  Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 
  public:
   using StatePage::StatePage;
@@ -44,18 +41,11 @@ class RevisionController : public StatePage {
   QString bookmarksSubtitle() const;
   bool showWeak() const;
   QVariantList weakTopics() const;
-  bool refreshing() const { return refreshing_; }
 
   Q_INVOKABLE void startRevision();
   Q_INVOKABLE void openDue();
   Q_INVOKABLE void openFlagged();
   Q_INVOKABLE void openWeak(const QString& subtopicId);
-  // Pull-to-refresh.
-  Q_INVOKABLE void refresh();
-  QCoro::Task<void> refreshNow();
-
- private:
-  bool refreshing_ = false;
 };
 
 class IncorrectController : public StatePage {
