@@ -5,6 +5,7 @@
 // pictures when asked to (SHOTS=<folder>).
 
 #include <QDir>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -114,6 +115,14 @@ inline QQuickItem* itemTakingClicksAt(QQuickWindow* window, QPointF scenePos) {
   QQuickItem* root = window->contentItem();
   while (root && root->parentItem()) root = root->parentItem();
   return walk(root);
+}
+
+// The app's main window, loaded in `engine` as the app loads it (null when it did not load).
+inline QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine) {
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/shell/Main.qml")));
+  const QList<QObject*> roots = engine.rootObjects();
+  return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
 }
 
 // With SHOTS=<folder> set, saves the window as <folder>/<name>.png.

@@ -49,10 +49,7 @@ class TestFirstUse : public QObject {
     };
     AppState::initialize(port);
     engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/shell/Main.qml")));
-    QVERIFY(!engine->rootObjects().isEmpty());
-    window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    window = loadMainWindow(*engine);
     QVERIFY(window);
     window->resize(1280, 800);
     QVERIFY(waitShown(window, "dashboard"));

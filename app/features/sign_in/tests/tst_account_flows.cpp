@@ -174,10 +174,7 @@ class TstAccountFlows : public QObject {
     toasts = new ToastLog;
 
     engine = new QQmlApplicationEngine(this);
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Corvane/shell/Main.qml")));
-    QVERIFY(!engine->rootObjects().isEmpty());
-    window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
+    window = testing_support::loadMainWindow(*engine);
     QVERIFY(window);
     window->show();
     window->requestActivate();
