@@ -19,6 +19,7 @@
 #include "data/app_state.h"
 #include "data/backend_port.h"
 #include "data/bank_exception.h"
+#include "qbank/install.h"
 
 class RecordingPort : public BackendPort {
  public:
@@ -136,6 +137,18 @@ struct LiveBackend {
 
   RemoteBank* bank() const { return state->bank(); }
 };
+
+// A live backend whose bank is the sample bank, loaded as the server loads it on its first start.
+inline std::unique_ptr<LiveBackend> liveOnSampleBank(const QString& email) {
+  corvane::backend::testing::TestServerOptions options;
+  options.loadCatalogue = false;
+  options.tweak = [](corvane::backend::Settings& s) {
+    s.raw["content_dir"] = CORVANE_SAMPLE_BANK_DIR;
+  };
+  auto live = std::make_unique<LiveBackend>(email, std::move(options));
+  corvane::backend::loadBankOnFirstStart(live->server.server());
+  return live;
+}
 
 // The keyed answer of the fixture question "q{i}".
 inline int fixtureAnswer(const QString& id) { return id.mid(1).toInt() % 5; }

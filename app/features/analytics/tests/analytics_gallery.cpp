@@ -16,26 +16,13 @@
 #include "core/theme.h"
 #include "data/app_state.h"
 #include "features/analytics/performance_controller.h"
+#include "gallery_support.h"
 
 using fixtures::User;
 
-namespace {
-
-void save(QQuickWindow* window, const QString& path) {
-  QTest::qWait(500);
-  window->grabWindow().save(path);
-  qInfo("saved %s", qPrintable(path));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle("Material");
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  theme::loadFonts();
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  QDir().mkpath(out);
+  const QString out = gallery::prepare(argc, argv);
 
   fixtures::AnalyticsBackend backend;
   AppState::initialize(backend.port);
@@ -67,7 +54,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<QObject> root(component.create());
         if (!root) qFatal("%s", qPrintable(component.errorString()));
         auto* window = qobject_cast<QQuickWindow*>(root.get());
-        QTest::qWaitForWindowExposed(window);
+        if (!QTest::qWaitForWindowExposed(window)) qFatal("the window did not show");
         auto* item = root->property("page").value<QQuickItem*>();
         if (QString(page) == "TopicPerformancePage" && user != User::New) {
           // Open the topic of the first weak subtopic (or the first topic).
@@ -79,11 +66,11 @@ int main(int argc, char** argv) {
           c->toggle(owner);
         }
         const QString base = QStringLiteral("%1/%2-%3-%4").arg(out, page, userName).arg(width);
-        save(window, base + "-screen.png");
+        gallery::save(window, base + "-screen.png");
         auto* flick = item->property("flickable").value<QQuickItem*>();
         const int full = int(flick->property("contentHeight").toReal()) + 64 + 8;
         window->setHeight(std::max(800, full));
-        save(window, base + "-whole.png");
+        gallery::save(window, base + "-whole.png");
       }
     }
   }

@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "live_backend.h"
-#include "qbank/install.h"
 #include "search_controller.h"
 
 class TestSearchLive : public QObject {
@@ -42,13 +41,7 @@ class TestSearchLive : public QObject {
 
  private slots:
   void initTestCase() {
-    corvane::backend::testing::TestServerOptions options;
-    options.loadCatalogue = false;
-    options.tweak = [](corvane::backend::Settings& s) {
-      s.raw["content_dir"] = CORVANE_SAMPLE_BANK_DIR;
-    };
-    live = std::make_unique<LiveBackend>(QStringLiteral("search@example.com"), std::move(options));
-    corvane::backend::loadBankOnFirstStart(live->server.server());
+    live = liveOnSampleBank(QStringLiteral("search@example.com"));
     QCoro::waitFor(live->state->openSession());
     QVERIFY(live->state->opened());
   }

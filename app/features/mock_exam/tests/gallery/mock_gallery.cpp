@@ -13,8 +13,8 @@
 #include "features/common/toast.h"
 #include "features/mock_exam/mock_exam_controller.h"
 #include "features/mock_exam/mock_page_controller.h"
+#include "gallery_support.h"
 #include "live_backend.h"
-#include "qbank/install.h"
 #include "shell/router.h"
 #include "window_helpers.h"
 
@@ -26,17 +26,10 @@ QString g_out;
 void settle(int ms = 400) { QTest::qWait(ms); }
 
 void shot(const QString& name) {
-  settle(700);
-  const QImage image = g_window->grabWindow();
-  const QString path = QDir(g_out).filePath(name + ".png");
-  image.save(path);
-  qInfo("saved %s", qPrintable(path));
+  gallery::save(g_window, QDir(g_out).filePath(name + ".png"), 700);
 }
 
-QQuickItem* stackTop() {
-  auto* stack = g_window->findChild<QQuickItem*>("stack");
-  return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
-}
+QQuickItem* stackTop() { return gallery::stackTop(g_window); }
 
 bool waitTop(const char* name) {
   return QTest::qWaitFor([name] { return stackTop() && stackTop()->objectName() == name; }, 15000);
@@ -64,20 +57,10 @@ void markPaper(RemoteBank* bank, const QString& code, int answered) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle("Material");
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  theme::loadFonts();
-  g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  QDir().mkpath(g_out);
+  g_out = gallery::prepare(argc, argv);
 
-  corvane::backend::testing::TestServerOptions options;
-  options.loadCatalogue = false;
-  options.tweak = [](corvane::backend::Settings& s) {
-    s.raw["content_dir"] = CORVANE_SAMPLE_BANK_DIR;
-  };
-  LiveBackend live(QStringLiteral("gallery@example.com"), std::move(options));
-  corvane::backend::loadBankOnFirstStart(live.server.server());
-  AppState::initialize(*live.port);
+  const auto live = liveOnSampleBank(QStringLiteral("gallery@example.com"));
+  AppState::initialize(*live->port);
   QCoro::waitFor(AppState::instance()->openSession());
   QCoro::waitFor(AppState::instance()->refresh());
   Toast::instance()->setDuration(60000);
@@ -111,11 +94,13 @@ int main(int argc, char** argv) {
       {{running.questions[0].id, 1}, {running.questions[1].id, 3}, {running.questions[2].id, 0}}));
   auto* tabController = tab->findChild<MockPageController*>();
   tabController->refreshOpenPaper();
-  QTest::qWaitFor([&] { return tabController->hasOpenPaper(); }, 15000);
+  if (!QTest::qWaitFor([&] { return tabController->hasOpenPaper(); }, 15000))
+    qFatal("the open paper was not found");
   shot("04-tab-resume");
   QCoro::waitFor(bank->abandonMock(running.id));
   tabController->refreshOpenPaper();
-  QTest::qWaitFor([&] { return !tabController->hasOpenPaper(); }, 15000);
+  if (!QTest::qWaitFor([&] { return !tabController->hasOpenPaper(); }, 15000))
+    qFatal("the abandoned paper is still open");
 
   // The rules page.
   const MockFormat mini = bank->formats().first();
@@ -128,7 +113,8 @@ int main(int argc, char** argv) {
   QMetaObject::invokeMethod(findAny(stackTop(), "startButton"), "clicked");
   if (!waitTop("mockSession")) qFatal("the paper did not open");
   auto* paper = stackTop()->property("controller").value<MockExamController*>();
-  QTest::qWaitFor([paper] { return paper->status() == "running"; }, 15000);
+  if (!QTest::qWaitFor([paper] { return paper->status() == "running"; }, 15000))
+    qFatal("the paper did not start");
   shot("06-paper-first-question");
   for (int i = 0; i < 9; ++i) {
     if (i != 3 && i != 6) paper->choose(i % 5);

@@ -14,8 +14,8 @@
 #include "features/common/toast.h"
 #include "features/practice_session/practice_controller.h"
 #include "features/question_view/question_presenter.h"
+#include "gallery_support.h"
 #include "live_backend.h"
-#include "qbank/install.h"
 #include "shell/router.h"
 
 namespace {
@@ -25,18 +25,9 @@ QString g_out;
 
 void settle(int ms = 400) { QTest::qWait(ms); }
 
-void shot(const QString& name) {
-  settle(600);
-  const QImage image = g_window->grabWindow();
-  const QString path = QDir(g_out).filePath(name + ".png");
-  image.save(path);
-  qInfo("saved %s", qPrintable(path));
-}
+void shot(const QString& name) { gallery::save(g_window, QDir(g_out).filePath(name + ".png")); }
 
-QQuickItem* stackTop() {
-  auto* stack = g_window->findChild<QQuickItem*>("stack");
-  return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
-}
+QQuickItem* stackTop() { return gallery::stackTop(g_window); }
 
 PracticeController* openAndWait(const QVariantMap& props) {
   Router::instance()->push(Router::Practice, props, Router::ResultHandler{});
@@ -50,7 +41,7 @@ PracticeController* openAndWait(const QVariantMap& props) {
 }
 
 void closeTop() {
-  Nav::instance()->pop();
+  Router::instance()->close();
   settle(200);
 }
 
@@ -79,23 +70,13 @@ QVariantMap filter(const QString& key, int limit, std::optional<bool> images = s
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle("Material");
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  theme::loadFonts();
-  g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  QDir().mkpath(g_out);
+  g_out = gallery::prepare(argc, argv);
   QStringList only;
   for (int i = 2; i < argc; ++i) only << QString::fromLocal8Bit(argv[i]);
   const auto want = [&](const char* name) { return only.isEmpty() || only.contains(name); };
 
-  corvane::backend::testing::TestServerOptions options;
-  options.loadCatalogue = false;
-  options.tweak = [](corvane::backend::Settings& s) {
-    s.raw["content_dir"] = CORVANE_SAMPLE_BANK_DIR;
-  };
-  LiveBackend live(QStringLiteral("gallery@example.com"), std::move(options));
-  corvane::backend::loadBankOnFirstStart(live.server.server());
-  AppState::initialize(*live.port);
+  const auto live = liveOnSampleBank(QStringLiteral("gallery@example.com"));
+  AppState::initialize(*live->port);
   QCoro::waitFor(AppState::instance()->openSession());
   Toast::instance()->setDuration(60000);
 
@@ -207,7 +188,7 @@ int main(int argc, char** argv) {
     waitAnswered(c);
     settle(800);
     shot("16-verdict-in-view");
-    live.port->failingTables = {"bookmarks", "notes", "question_reports"};
+    live->port->failingTables = {"bookmarks", "notes", "question_reports"};
     QMetaObject::invokeMethod(view()->findChild<QObject*>("bookmarkButton"), "clicked");
     shot("17-offline-bookmark");
     Toast::instance()->clear();
@@ -217,7 +198,7 @@ int main(int argc, char** argv) {
     shot("18-offline-report");
     QTest::keyClick(g_window, Qt::Key_Escape);
     Toast::instance()->clear();
-    live.port->failingTables.clear();
+    live->port->failingTables.clear();
     closeTop();
   }
 
@@ -228,7 +209,7 @@ int main(int argc, char** argv) {
   }
 
   if (want("error")) {
-    live.port->failNext.insert("practice", "rate_limited");
+    live->port->failNext.insert("practice", "rate_limited");
     openAndWait({{"filter", filter("all", 20)}, {"title", "Quick 20"}});
     shot("13-error");
     closeTop();
@@ -248,13 +229,13 @@ int main(int argc, char** argv) {
   }
 
   if (want("busy")) {
-    live.port->holdMs = 4000;
+    live->port->holdMs = 4000;
     auto* c = openAndWait({{"filter", filter("all", 2, false)}, {"title", "Checking"}});
     c->choose(2);
     c->check();
     shot("15-checking");
     if (!QTest::qWaitFor([c] { return !c->busy(); }, 15000)) qWarning("still checking");
-    live.port->holdMs = 0;
+    live->port->holdMs = 0;
     closeTop();
   }
   return 0;

@@ -16,6 +16,7 @@
 #include "custom_practice_controller.h"
 #include "data/app_state.h"
 #include "data/sync_wait.h"
+#include "gallery_support.h"
 #include "scripted_port.h"
 #include "search_controller.h"
 #include "shell/router.h"
@@ -29,10 +30,7 @@ QString g_out;
 QString g_suffix;
 
 void shot(const QString& name) {
-  QTest::qWait(700);
-  const QString path = QDir(g_out).filePath(name + g_suffix + ".png");
-  g_window->grabWindow().save(path);
-  qInfo("saved %s", qPrintable(path));
+  gallery::save(g_window, QDir(g_out).filePath(name + g_suffix + ".png"), 700);
 }
 
 // A tab of the home shell (1 Questions, 3 Revision), with every pushed page closed.
@@ -136,15 +134,11 @@ QJsonObject analyticsJson() {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  QQuickStyle::setStyle("Material");
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  theme::loadFonts();
-  g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  g_out = gallery::prepare(argc, argv);
   const int width = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1280;
   const int height = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 800;
   g_suffix = QStringLiteral("-%1").arg(width);
   if (height != 800) g_suffix += QStringLiteral("x%1").arg(height);
-  QDir().mkpath(g_out);
 
   ScriptedPort port;
   FakeQbank qbank;
