@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -166,6 +167,50 @@ class TestBackendDb : public QObject {
     for (auto& t : threads) t.join();
     QCOMPARE(clashes.load(), 1);
     QCOMPARE(s.keys(), (std::set<int>{0, 1, 2, 3, 4, 5}));
+  }
+
+  // PostgreSQL: an owner's writes wait only for that owner's, and a whole-store write waits for
+  // every owner's.
+  void ownedWritesWaitOnlyForTheirOwner() {
+    if (!postgresForTests()) QSKIP("PostgreSQL only: SQLite has one writer");
+    Store s;
+    const auto insert = [&](int k, const QString& owner) {
+      s.db->writeGrouped([&] { s.db->exec("INSERT INTO t (k, v) VALUES (?, 'x')", {k}); }, owner);
+    };
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread holder([&] {
+      s.db->writeGrouped(
+          [&] {
+            s.db->exec("INSERT INTO t (k, v) VALUES (1, 'x')");
+            entered.set_value();
+            released.wait();
+          },
+          QStringLiteral("ann"));
+    });
+    entered.get_future().wait();
+
+    std::atomic<bool> otherDone{false}, sameDone{false}, wholeDone{false};
+    std::thread other([&] {
+      insert(2, QStringLiteral("bob"));
+      otherDone = true;
+    });
+    QTRY_VERIFY(otherDone.load());  // while ann's write is open
+    std::thread same([&] {
+      insert(3, QStringLiteral("ann"));
+      sameDone = true;
+    });
+    std::thread whole([&] {
+      s.db->write([&] { s.db->exec("INSERT INTO t (k, v) VALUES (4, 'x')"); });
+      wholeDone = true;
+    });
+    QTest::qWait(300);
+    QVERIFY(!sameDone.load());
+    QVERIFY(!wholeDone.load());
+    release.set_value();
+    for (std::thread* t : {&holder, &other, &same, &whole}) t->join();
+    QVERIFY(sameDone.load() && wholeDone.load());
+    QCOMPARE(s.keys(), (std::set<int>{1, 2, 3, 4}));
   }
 
   void aConnectionTheServerDroppedIsOpenedAgain() {

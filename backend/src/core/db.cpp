@@ -191,7 +191,8 @@ QString Db::ddl(const std::string& sql) const {
 }
 
 // One lock per schema, so that several deployments can share a database: (1, schema) guards
-// schema changes, (2, schema) serialises writers.
+// schema changes, (2, schema) serialises writers; an owner's writes hold (2, schema) shared and
+// (3, schema and owner) alone (Db::writeGrouped).
 static const char* kSchemaLock = "hashtext('corvane:' || current_schema())";
 
 void Db::lockExclusive() {
@@ -379,7 +380,7 @@ Db::Rows Db::query(const char* sql, const QVariantList& args) {
   return Rows(&q, &it->second.busy);
 }
 
-Db::Tx::Tx(Db& db, bool write) : _db(db) {
+Db::Tx::Tx(Db& db, bool write, const QString* owner) : _db(db) {
   db.connection();
   auto& c = t_connections.byDb.at(db._id);
   if (c.depth++ > 0) {
@@ -392,10 +393,21 @@ Db::Tx::Tx(Db& db, bool write) : _db(db) {
     return;
   }
   _outer = true;
-  if (write) _writer = std::unique_lock<std::mutex>(db._writerMutex);
+  const bool owned = write && owner && db._postgres;
+  // One owner's writes wait only for that owner's (in the store's lock), not for this process's
+  // other writers.
+  if (write && !owned) _writer = std::unique_lock<std::mutex>(db._writerMutex);
   try {
     if (!db._postgres) {
       db.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    } else if (owned) {
+      db.exec("BEGIN");
+      db.exec(QStringLiteral("SELECT pg_advisory_xact_lock_shared(2, %1)")
+                  .arg(QLatin1String(kSchemaLock)));
+      db.exec(
+          "SELECT pg_advisory_xact_lock(3, hashtext('corvane:' || current_schema() || ':' || ?))",
+          {*owner});
+      c.locked = true;
     } else if (write) {
       // Writers queue on one lock per schema, as on SQLite's single writer: each statement
       // then sees every earlier commit, so read-modify-write steps stay correct across
@@ -459,10 +471,16 @@ Db::Tx::~Tx() {
   }
 }
 
-void Db::writeGrouped(const std::function<void()>& fn) {
+void Db::writeGrouped(const std::function<void()>& fn, const QString& owner) {
   connection();
   if (t_connections.byDb.at(_id).depth > 0) {
     write(fn);
+    return;
+  }
+  if (_postgres && !owner.isEmpty()) {
+    Tx tx(*this, true, &owner);
+    fn();
+    tx.commit();
     return;
   }
   GroupJob job{&fn, nullptr, false};

@@ -92,14 +92,18 @@ class Db {
   auto write(F&& fn) -> decltype(fn()) {
     return inTransaction(true, std::forward<F>(fn));
   }
-  // The same for the many small writes of the answer path (group commit): fn runs on this
-  // store's writer thread, on a connection of its own, together with the calls that arrived
-  // meanwhile: all in one transaction, each in a savepoint of its own, committed once. Being the
-  // one connection that writes these, the writer keeps the pages they touch in its cache (a
-  // connection drops its whole cache whenever another one has written). Returns when fn's work
-  // is committed; throws what fn threw (its own work undone, the others' kept) or what the
-  // commit threw. Inside a transaction it joins that one, on the caller's thread.
-  void writeGrouped(const std::function<void()>& fn);
+  // The same for the many small writes of the answer path. SQLite (group commit): fn runs on
+  // this store's writer thread, on a connection of its own, together with the calls that
+  // arrived meanwhile: all in one transaction, each in a savepoint of its own, committed once.
+  // Being the one connection that writes these, the writer keeps the pages they touch in its
+  // cache (a connection drops its whole cache whenever another one has written). PostgreSQL,
+  // given the `owner` whose rows alone fn writes (a user): fn runs on the caller's connection
+  // under that owner's lock and a shared hold of the writers' lock, so that different owners'
+  // writes run at once in every process while a whole-store writer still waits for them (and
+  // they for it); without an owner, grouped as on SQLite. Returns when fn's work is committed;
+  // throws what fn threw (its own work undone, the others' kept) or what the commit threw. Inside a
+  // transaction it joins that one, on the caller's thread.
+  void writeGrouped(const std::function<void()>& fn, const QString& owner = {});
   // Runs fn inside one read transaction (a consistent snapshot).
   template <class F>
   auto read(F&& fn) -> decltype(fn()) {
@@ -133,7 +137,8 @@ class Db {
  private:
   class Tx {
    public:
-    Tx(Db& db, bool write);
+    // `owner`: PostgreSQL, a write of that owner's rows only (see writeGrouped).
+    Tx(Db& db, bool write, const QString* owner = nullptr);
     ~Tx();
     void commit();
 

@@ -94,25 +94,28 @@ json answer(Ctx& c, const json& body) {
   if (chosen < 0 || chosen >= q->optionCount()) throw badRequest();
   in.chosen = int(chosen);
   in.correct = in.chosen == q->answer;
-  // Answers come in bursts from many users: they share commits.
-  c.db.writeGrouped([&] {
-    if (in.practiceSession) {
-      auto s = c.db.query("SELECT 1 FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
-                          {*in.practiceSession, c.userId});
-      if (!s.next()) throw badRequest();
-    }
-    // Answers only for what was handed out, so that nobody collects the bank's answers, and
-    // none for a paper still running.
-    if (!servedRecently(c.db, c.userId, in.questionId, c.now) ||
-        inOpenMock(c.db, c.userId, in.questionId, c.now))
-      throw badRequest();
-    // The same request again (its reply was lost on the way) is the same answer.
-    if (const auto first = recentSameAnswer(c.db, in, c.now)) {
-      in.correct = *first;
-      return;
-    }
-    recordAnswer(c.db, in, c.now, c.cfg.zone, c.cfg.rule);
-  });
+  // Answers come in bursts from many users: they share commits (SQLite), or run at once
+  // (PostgreSQL: one user's answers wait only for that user's).
+  c.db.writeGrouped(
+      [&] {
+        if (in.practiceSession) {
+          auto s = c.db.query("SELECT 1 FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
+                              {*in.practiceSession, c.userId});
+          if (!s.next()) throw badRequest();
+        }
+        // Answers only for what was handed out, so that nobody collects the bank's answers, and
+        // none for a paper still running.
+        if (!servedRecently(c.db, c.userId, in.questionId, c.now) ||
+            inOpenMock(c.db, c.userId, in.questionId, c.now))
+          throw badRequest();
+        // The same request again (its reply was lost on the way) is the same answer.
+        if (const auto first = recentSameAnswer(c.db, in, c.now)) {
+          in.correct = *first;
+          return;
+        }
+        recordAnswer(c.db, in, c.now, c.cfg.zone, c.cfg.rule);
+      },
+      c.userId);
   json reply = answerPack(*q);
   reply["correct"] = in.correct;
   return reply;
