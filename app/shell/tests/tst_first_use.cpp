@@ -23,17 +23,10 @@ class TestFirstUse : public QObject {
   QQuickWindow* window = nullptr;
 
   // The item named `name` whether or not it is visible (a tab's page behind another).
-  static QQuickItem* anyNamed(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems())
-      if (QQuickItem* hit = anyNamed(child, name)) return hit;
-    return nullptr;
-  }
   QQuickItem* anyNamed(const QString& name) const {
     QQuickItem* root = window->contentItem();
     while (root->parentItem()) root = root->parentItem();
-    return anyNamed(root, name);
+    return findAny(root, name);
   }
 
  private slots:
