@@ -194,6 +194,7 @@ QString Db::ddl(const std::string& sql) const {
 // schema changes, (2, schema) serialises writers; an owner's writes hold (2, schema) shared and
 // (3, schema and owner) alone (Db::writeGrouped).
 static const char* kSchemaLock = "hashtext('corvane:' || current_schema())";
+static const char* kOwnerLock = "hashtext('corvane:' || current_schema() || ':' || ?)";
 
 void Db::lockExclusive() {
   if (_postgres)
@@ -404,9 +405,8 @@ Db::Tx::Tx(Db& db, bool write, const QString* owner) : _db(db) {
       db.exec("BEGIN");
       db.exec(QStringLiteral("SELECT pg_advisory_xact_lock_shared(2, %1)")
                   .arg(QLatin1String(kSchemaLock)));
-      db.exec(
-          "SELECT pg_advisory_xact_lock(3, hashtext('corvane:' || current_schema() || ':' || ?))",
-          {*owner});
+      db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(3, %1)").arg(QLatin1String(kOwnerLock)),
+              {*owner});
       c.locked = true;
     } else if (write) {
       // Writers queue on one lock per schema, as on SQLite's single writer: each statement
