@@ -87,12 +87,7 @@ double mockShare(qint64 score, qint64 total) {
   return double(score) / double(total);
 }
 
-qint64 mockPercent(qint64 score, qint64 total) {
-  if (total == 0) return 0;
-  // 100 × score is exact, and so is a quotient that ends in a half: llround then rounds it away
-  // from zero.
-  return std::llround(double(score * 100) / double(total));
-}
+qint64 mockPercent(qint64 score, qint64 total) { return fmt::wholePercent(score, total); }
 
 QList<qint64> mockPercentages(const QList<MockSummary>& mocks) {
   QList<qint64> out;

@@ -48,6 +48,13 @@ QString fmtPct(std::optional<double> fraction) {
   return QString::number(static_cast<qint64>(std::round(snapped))) + QLatin1Char('%');
 }
 
+qint64 wholePercent(qint64 part, qint64 whole) {
+  if (whole == 0) return 0;
+  // 100 × part is exact, and so is a quotient that ends in a half: llround then rounds it away
+  // from zero.
+  return std::llround(double(part * 100) / double(whole));
+}
+
 QString fmtInt(std::optional<qint64> value) {
   if (!value) return kMissing;
   // The magnitude as unsigned so that the most negative value has one too.

@@ -20,6 +20,9 @@ inline const QString kMissing = QStringLiteral("\u2013");
 QString fmtMs(std::optional<qint64> milliseconds);
 // "46%": the share × 100 rounded half away from zero.
 QString fmtPct(std::optional<double> fraction);
+// part ÷ whole as a whole percentage, halves away from zero, worked out exactly (69 of 120 is
+// 58, where 69 ÷ 120 × 100 in floating point gives 57.4999…); 0 when whole is 0.
+qint64 wholePercent(qint64 part, qint64 whole);
 // "1,234,567", "-1,000".
 QString fmtInt(std::optional<qint64> value);
 // "5 Mar 2025", the calendar day in local time.

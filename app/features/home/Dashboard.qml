@@ -134,7 +134,7 @@ Page {
             SectionTitle {
                 objectName: "weakTitle"
                 Layout.fillWidth: true
-                visible: home.weakCards.length > 0
+                visible: home.anyWeak
                 title: "Weak topics"
                 actionText: "All topics"
                 onActionClicked: Router.push(Router.TopicPerformance)

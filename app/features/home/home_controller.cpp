@@ -74,6 +74,11 @@ qint64 HomeController::due() const {
 
 QString HomeController::dueTitle() const { return home::dueTitle(due()); }
 
+bool HomeController::anyWeak() const {
+  const Analytics* a = analyticsOf(state_);
+  return a && !a->weak.isEmpty();
+}
+
 QVariantList HomeController::weakCards() const {
   const Analytics* a = analyticsOf(state_);
   QVariantList out;

@@ -31,6 +31,8 @@ class HomeController : public QObject {
   Q_PROPERTY(QString completion READ completion NOTIFY changed)
   Q_PROPERTY(qint64 due READ due NOTIFY changed)
   Q_PROPERTY(QString dueTitle READ dueTitle NOTIFY changed)
+  // The service names weak subtopics (the heading shows even when none of them is known here).
+  Q_PROPERTY(bool anyWeak READ anyWeak NOTIFY changed)
   // [{id, name, subtitle}]
   Q_PROPERTY(QVariantList weakCards READ weakCards NOTIFY changed)
   // The Me page.
@@ -58,6 +60,7 @@ class HomeController : public QObject {
   QString completion() const;
   qint64 due() const;
   QString dueTitle() const;
+  bool anyWeak() const;
   QVariantList weakCards() const;
   QString accountName() const;
   QString accountLetter() const;

@@ -1,6 +1,6 @@
 #include "features/home/home_rules.h"
 
-#include <cmath>
+#include "features/common/formatters.h"
 
 namespace home {
 
@@ -39,9 +39,7 @@ QString dueTitle(qint64 due) {
 }
 
 QString weakSubtitle(std::optional<double> accuracy) {
-  QString share = QStringLiteral("–");
-  if (accuracy) share = QString::number(static_cast<qint64>(std::round(*accuracy * 100))) + '%';
-  return share + QStringLiteral(" right · practise questions not yet got right");
+  return fmt::fmtPct(accuracy) + QStringLiteral(" right · practise questions not yet got right");
 }
 
 QList<WeakCard> weakCards(const QStringList& weak, const QList<Subcategory>& subtopics,

@@ -134,7 +134,7 @@ QString perQuestionText(qint64 minutes, qint64 questions) {
   return QStringLiteral("%1s").arg(seconds);
 }
 
-int percent(qint64 score, qint64 total) { return int(std::llround(share(score, total) * 100.0)); }
+int percent(qint64 score, qint64 total) { return int(fmt::wholePercent(score, total)); }
 
 QString recentTitle(const MockSummary& m) {
   return QStringLiteral("%1 / %2  ·  %3%").arg(m.score).arg(m.total).arg(percent(m.score, m.total));
@@ -147,8 +147,10 @@ QString recentSubtitle(const MockSummary& m) {
 }
 
 QList<int> barValues(const QList<MockSummary>& mocks) {
+  // The list runs newest first: the twelve newest papers, the oldest of them on the left (as on
+  // the performance page), so that a new paper always shows.
   QList<int> out;
-  for (qsizetype i = mocks.size() - 1; i >= 0 && out.size() < 12; --i)
+  for (qsizetype i = std::min<qsizetype>(mocks.size(), 12) - 1; i >= 0; --i)
     out << percent(mocks[i].score, mocks[i].total);
   return out;
 }

@@ -113,7 +113,8 @@ int percent(qint64 score, qint64 total);
 QString recentTitle(const MockSummary& m);
 // "{name} · {date}", then " · {n} left blank" when something was.
 QString recentSubtitle(const MockSummary& m);
-// The bars: percentages of the list from its last entry towards its first, at most twelve.
+// The bars: percentages of the twelve newest papers at most (the list's first twelve), from the
+// oldest of them to the newest.
 QList<int> barValues(const QList<MockSummary>& mocks);
 inline constexpr int kRecentRows = 10;
 

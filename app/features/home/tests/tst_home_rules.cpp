@@ -102,6 +102,12 @@ class TestHomeRules : public QObject {
     // No entry at all for the subtopic: "–" too.
     QCOMPARE(home::weakCards({"s5"}, subs, stats)[0].subtitle,
              QString("– right · practise questions not yet got right"));
+    // 23 of 40 (0.575, held as 0.57499…) reads as on the topic page: halves away from zero.
+    AreaStat a4;
+    a4.accuracy = 23.0 / 40.0;
+    stats["s4"] = a4;
+    QCOMPARE(home::weakCards({"s4"}, subs, stats)[0].subtitle,
+             QString("58% right · practise questions not yet got right"));
   }
 
   void studySets_data() {

@@ -245,17 +245,39 @@ class TstMockRules : public QObject {
     QCOMPARE(recentSubtitle(summary(1, 8, 0)), QStringLiteral("Mini paper · 5 Mar 2026"));
     QCOMPARE(recentSubtitle(summary(1, 8, 3)),
              QStringLiteral("Mini paper · 5 Mar 2026 · 3 left blank"));
-    QCOMPARE(percent(1, 8), 13);  // 12.5 rounds away from zero
+  }
+
+  void percentages_data() {
+    QTest::addColumn<int>("score");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("percent");
+    QTest::addRow("12.5 rounds away from zero") << 1 << 8 << 13;
+    // Exact halves that a floating-point share puts just below the half.
+    QTest::addRow("69 of 120") << 69 << 120 << 58;
+    QTest::addRow("23 of 40") << 23 << 40 << 58;
+    QTest::addRow("29 of 200") << 29 << 200 << 15;
+    QTest::addRow("115 of 200") << 115 << 200 << 58;
+    QTest::addRow("no questions") << 0 << 0 << 0;
+  }
+  void percentages() {
+    QFETCH(int, score);
+    QFETCH(int, total);
+    QFETCH(int, percent);
+    QCOMPARE(mock_rules::percent(score, total), percent);
+    // The row title says the same as the results page and the performance chart.
+    QCOMPARE(recentTitle(summary(score, total)),
+             QStringLiteral("%1 / %2  ·  %3%").arg(score).arg(total).arg(percent));
   }
 
   void bars_data() {
     QTest::addColumn<int>("entries");
     QTest::addColumn<QList<int>>("values");
-    // Entry i scores i of 20 (newest first): bars run from the last entry towards the first.
+    // Entry i scores i of 20 (the list runs newest first): the bars run from the oldest shown to
+    // the newest.
     QTest::addRow("one") << 1 << QList<int>{0};
     QTest::addRow("two") << 2 << QList<int>{5, 0};
-    QTest::addRow("fifteen: the last twelve, reversed")
-        << 15 << QList<int>{70, 65, 60, 55, 50, 45, 40, 35, 30, 25, 20, 15};
+    QTest::addRow("fifteen: the newest twelve, oldest first")
+        << 15 << QList<int>{55, 50, 45, 40, 35, 30, 25, 20, 15, 10, 5, 0};
   }
   void bars() {
     QFETCH(int, entries);
