@@ -35,6 +35,7 @@ class ScriptedPort : public BackendPort {
   int inFlight = 0;
   int maxInFlight = 0;  // the most calls that were waiting for an answer at once
   bool failSignOut = false;
+  bool holdSignOut = false;  // sign-outs wait while this is set (a service that does not answer)
 
   void emitAuth(backend::AuthEvent e) { emit authEvent(e); }
   void signIn() {
@@ -54,6 +55,7 @@ class ScriptedPort : public BackendPort {
   QString email() const override { return session ? mail : QString(); }
   QCoro::Task<void> signOut() override {
     ++signOuts;
+    while (holdSignOut) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     if (failSignOut) throw backend::ConnectionError(QStringLiteral("offline"));
     session = false;
     emit authEvent(backend::AuthEvent::SignedOut);

@@ -5,6 +5,7 @@
 
 #include "data/app_state.h"
 #include "features/common/toast.h"
+#include "shell/router.h"
 
 namespace {
 Q_LOGGING_CATEGORY(lcSettings, "corvane.settings")
@@ -17,6 +18,9 @@ void SettingsController::signOut() { _signOut(); }
 
 QCoro::Task<void> SettingsController::_signOut() {
   AppState* app = AppState::instance();
+  // Back to the home screen at once: the service is told afterwards, and a slow or silent one
+  // must not keep the user on this page (the sign-in page follows once the session is gone).
+  Router::instance()->popToRoot();
   try {
     co_await app->signOut();
   } catch (const std::exception& e) {

@@ -151,6 +151,19 @@ class TestHomePages : public QObject {
     stop();
   }
 
+  // The service names weak subtopics this app does not know: the heading and its way to every
+  // topic stay, without cards.
+  void weakHeadingWithoutKnownTopics() {
+    QJsonObject a = heavyAnalytics();
+    a["weak"] = QJsonArray{"gone", "also-gone"};
+    analytics = a;
+    start();
+    QTRY_VERIFY(find(window, "weakTitle"));
+    QVERIFY(!find(window, "weak_gone"));
+    QCOMPARE(find(window, "weakTitle")->property("actionText").toString(), QString("All topics"));
+    stop();
+  }
+
   void mePageAndTabsKeepTheirPages() {
     analytics = heavyAnalytics();
     displayName = "";
@@ -178,6 +191,26 @@ class TestHomePages : public QObject {
     QTRY_COMPARE(Router::instance()->depth(), 0);
     displayName = "Ann Baker";
     stop();
+  }
+
+  // Settings → "Sign out" with a service that is slow to answer: the pages close at once, and
+  // the sign-in page follows when the sign-out completes.
+  void signOutLeavesSettingsAtOnce() {
+    analytics = heavyAnalytics();
+    start();
+    Router::instance()->push(Router::Settings, {}, Router::ResultHandler());
+    QVERIFY(waitShown(window, "signOutCard"));
+    port.holdSignOut = true;
+    click(window, find(window, "signOutCard"));
+    QTRY_COMPARE(Router::instance()->depth(), 0);
+    QCOMPARE(port.signOuts, 1);
+    QVERIFY(port.session);  // still waiting for the service
+    QVERIFY(waitShown(window, "dashboard"));
+    port.holdSignOut = false;
+    QVERIFY(waitShown(window, "signInScreen"));
+    QVERIFY(!port.session);
+    stop();
+    port.signIn();
   }
 
   void railFromNineHundredPixels_data() {
