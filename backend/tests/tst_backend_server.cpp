@@ -652,6 +652,32 @@ void TestBackendServer::malformedBodies_data() {
   QTest::addRow("deep nesting") << "POST"
                                 << "/rest/v1/bookmarks" << QByteArray(100000, '[') << 400
                                 << "PGRST102";
+  // Well-formed but nested far deeper than any request: refused before it is read (quoting such
+  // a value back in an error message once ran the worker out of stack and ended the process).
+  const auto deep = [](const char* before, const char* after) {
+    return QByteArray(before) + QByteArray(100000, '[') + QByteArray(100000, ']') +
+           QByteArray(after);
+  };
+  QTest::addRow("deep column value")
+      << "POST"
+      << "/rest/v1/bookmarks" << deep(R"({"question_id":)", "}") << 400 << "PGRST102";
+  QTest::addRow("deep rpc argument")
+      << "POST"
+      << "/rest/v1/rpc/flag_question" << deep(R"({"p_question":"q1","p_on":)", "}") << 400
+      << "PGRST102";
+  QTest::addRow("deep function body")
+      << "POST"
+      << "/functions/v1/qbank" << deep(R"({"action":"answer","question":)", "}") << 400
+      << "bad_request";
+  QTest::addRow("deep auth body") << "POST"
+                                  << "/auth/v1/signup" << deep(R"({"email":)", "}") << 400
+                                  << "bad_json";
+  QTest::addRow("brackets inside strings do not count")
+      << "POST"
+      << "/rest/v1/notes"
+      << QByteArray(R"({"question_id":"no-such-question","body":")") + QByteArray(1000, '[') +
+             QByteArray(R"(\"["})")
+      << 409 << "23503";
   QTest::addRow("bad utf-8") << "POST"
                              << "/rest/v1/bookmarks" << QByteArray("{\"question_id\":\"\xff\xfe\"}")
                              << 400 << "PGRST102";

@@ -42,10 +42,39 @@ Reply functionError(int status, const std::string& code) {
   return Reply::json(status, {{"error", code}});
 }
 
+namespace {
+
+// Whether the text opens more than `limit` arrays or objects inside one another (brackets inside
+// strings do not count). One pass over the bytes, before anything is built.
+bool nestedDeeperThan(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (inString) {
+      if (ch == '\\')
+        ++i;  // the escaped character is part of the string
+      else if (ch == '"')
+        inString = false;
+    } else if (ch == '"') {
+      inString = true;
+    } else if (ch == '[' || ch == '{') {
+      if (++depth > limit) return true;
+    } else if (ch == ']' || ch == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 nlohmann::json parseBody(const std::string& body, bool allowEmpty) {
   if (body.find_first_not_of(" \t\r\n") == std::string::npos)
     return allowEmpty ? nlohmann::json::object()
                       : nlohmann::json(nlohmann::json::value_t::discarded);
+  if (nestedDeeperThan(body, kMaxBodyDepth))
+    return nlohmann::json(nlohmann::json::value_t::discarded);
   return nlohmann::json::parse(body, nullptr, false);
 }
 

@@ -30,8 +30,14 @@ Reply restError(int status, const std::string& code, const std::string& message,
 // A function's error: {"error": code}.
 Reply functionError(int status, const std::string& code);
 
+// Arrays and objects nested deeper than this are refused: writing such a value out again (an
+// error message that quotes it, a column stored as text) recurses once per level and would run
+// a worker thread out of stack. No request of this protocol comes near it.
+inline constexpr int kMaxBodyDepth = 64;
+
 // Parses a request body. Empty text is an empty object only when allowEmpty.
-// Returns a discarded value (json::value_t::discarded) when the text is not JSON.
+// Returns a discarded value (json::value_t::discarded) when the text is not JSON or is nested
+// deeper than kMaxBodyDepth.
 nlohmann::json parseBody(const std::string& body, bool allowEmpty);
 
 }  // namespace corvane::backend
