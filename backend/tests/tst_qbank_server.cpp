@@ -440,7 +440,8 @@ class TestQbankServer : public QObject {
     QCOMPARE(r["option_notes"].size(), std::size_t(5));
     QCOMPARE(r["learning_points"][0].get<std::string>(), std::string("Point"));
     QCOMPARE(r["references"][1]["pmid"].get<std::string>(), std::string("1234"));
-    QCOMPARE(r["reviewed_at"].get<std::string>(), std::string("2026-10-14T00:00:00.000Z"));
+    // The calendar date as stored: the start of the day in UTC would be the day before west of it.
+    QCOMPARE(r["reviewed_at"].get<std::string>(), std::string("2026-10-14"));
     r = u.answer(qid, 4);
     QCOMPARE(r["correct"].get<bool>(), false);
     QCOMPARE(r["answer"].get<int>(), 1);

@@ -205,6 +205,9 @@ class TestModels : public QObject {
     const AnswerPack reviewed =
         AnswerPack::fromJson(obj(R"({"reviewed_at": "2026-01-02T03:04:05Z"})"));
     QCOMPARE(reviewed.reviewed_at->toUTC(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    // A calendar date (what the service stores) is that day wherever the user is.
+    const AnswerPack day = AnswerPack::fromJson(obj(R"({"reviewed_at": "2026-10-14"})"));
+    QCOMPARE(day.reviewed_at->toLocalTime().date(), QDate(2026, 10, 14));
   }
 
   void malformedRecords_data() {

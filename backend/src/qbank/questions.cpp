@@ -114,9 +114,11 @@ json publicQuestion(const QuestionRow& q, const std::string& baseUrl) {
 json answerPack(const QuestionRow& q) {
   json reviewed = nullptr;
   if (q.reviewed_at) {
-    // Stored as a calendar date; sent as the start of that day in UTC.
+    // Stored as a calendar date and sent as one (RFC 3339 full-date): the app reads a date without
+    // a zone as that day in its own time zone. The start of the day in UTC would show the day
+    // before anywhere west of UTC.
     const QDate d = QDate::fromString(q.reviewed_at->left(10), Qt::ISODate);
-    if (d.isValid()) reviewed = d.toString(Qt::ISODate).toStdString() + "T00:00:00.000Z";
+    if (d.isValid()) reviewed = d.toString(Qt::ISODate).toStdString();
   }
   return {{"answer", q.answer},
           {"explanation", q.explanation.toStdString()},
