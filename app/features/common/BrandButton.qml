@@ -45,7 +45,10 @@ Button {
     }
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
+        // From the label's natural width, not its laid-out one: a button narrower than its text
+        // elides the text instead of drawing it past its edges.
+        implicitWidth: (iconLoader.active ? iconLoader.implicitWidth + row.spacing : 0)
+                       + label.implicitWidth
         implicitHeight: row.implicitHeight
         Row {
             id: row
@@ -53,6 +56,7 @@ Button {
             spacing: 8
             // Made only for a button with an icon: laying out even a hidden one loads the icon font.
             Loader {
+                id: iconLoader
                 active: control.iconName !== ""
                 visible: active
                 anchors.verticalCenter: parent.verticalCenter
@@ -64,6 +68,10 @@ Button {
                 }
             }
             Text {
+                id: label
+                objectName: "brandButtonLabel"
+                width: Math.min(implicitWidth, control.availableWidth
+                                - (iconLoader.active ? iconLoader.width + row.spacing : 0))
                 text: control.text
                 font: control.font
                 color: control._fg

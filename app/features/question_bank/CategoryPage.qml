@@ -118,6 +118,8 @@ RefreshPage {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
+        // A long topic name is cut short rather than pushing the label off a narrow window.
+        width: Math.min(implicitWidth, parent.width - 32)
         height: 56
         iconName: "play_arrow"
         text: ctl.startLabel

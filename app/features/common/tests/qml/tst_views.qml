@@ -141,6 +141,29 @@ TestCase {
         BrandButton { text: "Check answer" }
     }
 
+    Component {
+        id: longButton
+        BrandButton { iconName: "play_arrow"; text: "Start · all of Vascular, breast and endocrine surgery" }
+    }
+
+    // Narrower than its text, a button cuts the label short inside its own edges; at its natural
+    // width the whole label shows.
+    function test_narrowButtonElidesItsLabel() {
+        const natural = createTemporaryObject(longButton, testCase);
+        const full = findChild(natural, "brandButtonLabel");
+        compare(natural.width, natural.implicitWidth);
+        verify(!full.truncated);
+
+        const narrow = createTemporaryObject(longButton, testCase, { width: 200 });
+        const label = findChild(narrow, "brandButtonLabel");
+        compare(narrow.implicitWidth, natural.implicitWidth);
+        verify(label.truncated);
+        const left = label.mapToItem(narrow, 0, 0).x;
+        verify(left >= narrow.leftPadding - 0.5, "label starts at " + left);
+        verify(left + label.width <= narrow.width - narrow.rightPadding + 0.5,
+               "label ends at " + (left + label.width));
+    }
+
     function test_buttonsKeepTheirCaseAndSize() {
         const b = createTemporaryObject(buttonComponent, testCase);
         compare(b.font.capitalization, Font.MixedCase);
