@@ -29,8 +29,10 @@ ApplicationWindow {
         initialItem: Gate {}
     }
 
+    // Named keys rather than the platform's Back: on Windows that includes Backspace, which would
+    // close a practice set for a stray key press away from a text field.
     Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
+        sequences: ["Esc", "Alt+Left"]
         enabled: Router.depth > 0
         onActivated: Router.back()
     }

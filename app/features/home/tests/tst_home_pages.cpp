@@ -213,6 +213,33 @@ class TestHomePages : public QObject {
     port.signIn();
   }
 
+  // Esc and Alt+Left close the top page; Backspace away from a text field does nothing.
+  void backKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::addRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << true;
+    QTest::addRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier) << true;
+    QTest::addRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << false;
+  }
+  void backKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, closes);
+    analytics = heavyAnalytics();
+    start();
+    Router::instance()->push(Router::Help, {}, Router::ResultHandler());
+    QVERIFY(waitShown(window, "helpScreen"));
+    QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (closes) {
+      QTRY_COMPARE(Router::instance()->depth(), 0);
+    } else {
+      QTest::qWait(50);
+      QCOMPARE(Router::instance()->depth(), 1);
+    }
+    stop();
+  }
+
   void railFromNineHundredPixels_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("rail");
