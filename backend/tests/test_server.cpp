@@ -248,4 +248,9 @@ void loadFixtureCatalogue(Db& db) {
   });
 }
 
+int countRows(Server& server, const QString& sql, const std::string& userId) {
+  QSqlQuery q = server.db().exec(sql, {qv(userId)});
+  return q.next() ? q.value(0).toInt() : -1;
+}
+
 }  // namespace corvane::backend::testing

@@ -37,6 +37,10 @@ struct HttpResult {
   std::string header(const std::string& name) const;
 };
 
+// The first column of the first row of `sql`, which takes the user's id as its one parameter
+// (a COUNT(*) of that user's rows); -1 when there is no row.
+int countRows(Server& server, const QString& sql, const std::string& userId);
+
 struct TestSession {
   std::string accessToken;
   std::string refreshToken;

@@ -28,11 +28,6 @@ std::string errorCode(const HttpResult& r) {
   return {};
 }
 
-int countRows(Server& server, const QString& sql, const std::string& userId) {
-  QSqlQuery q = server.db().exec(sql, {qv(userId)});
-  return q.next() ? q.value(0).toInt() : -1;
-}
-
 // More questions in the bank beside the fixture's q1…q6.
 void addQuestions(Server& server, const std::vector<std::string>& ids) {
   server.db().write([&] {
@@ -195,6 +190,7 @@ class TestBackendServer : public QObject {
   void concurrentUpsertsStayOneRow();
   void deleteAccountRemovesEverything();
   void oversizedBodyIsRefused();
+  void impossibleAddressesAreNotCounted();
   void idleKeepAliveConnectionsLetOthersIn();
   void mailGoesOverSmtpWhenConfigured();
   void smtpFailureIsReported();
@@ -1465,6 +1461,53 @@ void TestBackendServer::oversizedBodyIsRefused() {
   // Just under the limit is fine.
   const std::string small = json{{"question_id", "q1"}, {"body", std::string(1500, 'x')}}.dump();
   EXPECT_STATUS(srv.callRaw("POST", "/rest/v1/notes", small, s.accessToken), 201);
+
+  // A chunked body has no length to check before it is read (the HTTP library reads it past the
+  // limit): refused unread, with the connection closed (which may cut the client off before it
+  // reads the 411); nothing of it is stored. A body with its length is still taken.
+  httplib::Client client("127.0.0.1", srv.port());
+  const httplib::Headers headers{{"apikey", srv.publishableKey()},
+                                 {"Authorization", "Bearer " + s.accessToken}};
+  std::string body = json{{"question_id", "q2"}, {"body", "sent in chunks"}}.dump();
+  body.resize(4096, ' ');
+  std::size_t sent = 0;
+  const auto chunked = client.Post(
+      "/rest/v1/notes", headers,
+      [&](std::size_t, httplib::DataSink& sink) {
+        if (sent < body.size()) {
+          sink.write(body.data() + sent, 1024);
+          sent += 1024;
+        } else {
+          sink.done();
+        }
+        return true;
+      },
+      "application/json");
+  if (chunked) QCOMPARE(chunked->status, 411);
+  QCOMPARE(
+      countRows(srv.server(), "SELECT COUNT(*) FROM notes WHERE user_id = ? AND question_id = 'q2'",
+                s.userId),
+      0);
+  const std::string other = json{{"question_id", "q2"}, {"body", "kept"}}.dump();
+  EXPECT_STATUS(srv.callRaw("POST", "/rest/v1/notes", other, s.accessToken), 201);
+}
+
+// An address that sign-up would refuse is answered at once, and nothing is kept under it (each
+// attempt with a megabyte "address" used to store it as a rate-limit key).
+void TestBackendServer::impossibleAddressesAreNotCounted() {
+  TestServer srv;
+  const std::string huge = std::string(100000, 'a') + "@example.com";
+  HttpResult r = srv.call("POST", "/auth/v1/token?grant_type=password",
+                          json{{"email", huge}, {"password", kPassword}});
+  EXPECT_STATUS(r, 400);
+  QCOMPARE(errorCode(r), std::string("invalid_credentials"));
+  r = srv.call("POST", "/auth/v1/verify",
+               json{{"type", "signup"}, {"email", huge}, {"token", "123456"}});
+  EXPECT_STATUS(r, 403);
+  QCOMPARE(errorCode(r), std::string("otp_expired"));
+  QSqlQuery q = srv.server().db().exec("SELECT COALESCE(MAX(LENGTH(key)), 0) FROM rate_events");
+  QVERIFY(q.next());
+  QVERIFY2(q.value(0).toInt() < 300, qPrintable(q.value(0).toString()));
 }
 
 void TestBackendServer::idleKeepAliveConnectionsLetOthersIn() {

@@ -753,6 +753,54 @@ class TestQbankServer : public QObject {
     }
   }
 
+  // One byte range is a partial reply that says so (it came as "200 OK" with four bytes, which a
+  // cache would keep as the whole picture); more are refused: each range of a multi-range
+  // request was a whole copy of the reply in memory.
+  void imagesServeOneRangeOnly() {
+    BankServer b;
+    const std::string path = "/storage/v1/object/public/question-images/a1-2.png";
+    auto r = b.srv.call("GET", path, std::nullopt, {}, {{"Range", "bytes=0-3"}}, false);
+    QCOMPARE(r.status, 206);
+    QCOMPARE(r.body, std::string("\x89PNG"));
+    QVERIFY(r.header("Content-Range").rfind("bytes 0-3/", 0) == 0);
+    std::string many = "bytes=0-";
+    for (int i = 0; i < 500; ++i) many += ",0-";
+    r = b.srv.call("GET", path, std::nullopt, {}, {{"Range", many}}, false);
+    QCOMPARE(r.status, 416);
+    QVERIFY(r.body.size() < 200);
+    QCOMPARE(b.srv.call("GET", path, std::nullopt, {}, {}, false).status, 200);
+  }
+
+  // A set that serves nothing leaves no row; names longer than any in the bank are refused.
+  void practiceRequestsThatNameNothing() {
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    const QString sessions =
+        QStringLiteral("SELECT COUNT(*) FROM qb_practice_sessions WHERE user_id = ?");
+    const json none = u.call({{"action", "practice"},
+                              {"filter", "all"},
+                              {"limit", 0},
+                              {"categories", json::array({"cat-a"})},
+                              {"talmere", false}});
+    QVERIFY(none["questions"].empty());
+    const json nowhere = u.call({{"action", "practice"},
+                                 {"filter", "all"},
+                                 {"limit", 5},
+                                 {"categories", json::array({"no-such-topic"})},
+                                 {"talmere", false}});
+    QVERIFY(nowhere["questions"].empty());
+    QCOMPARE(corvane::backend::testing::countRows(b.srv.server(), sessions, u.s.userId), 0);
+    const std::string longName(201, 'x');
+    for (const json& body :
+         {json{{"action", "practice"}, {"categories", json::array({longName})}},
+          json{{"action", "practice"}, {"subcategories", json::array({"sub-a1", longName})}},
+          json{{"action", "practice"}, {"subject", longName}}})
+      QCOMPARE(u.raw(body).status, 400);
+    QCOMPARE(corvane::backend::testing::countRows(b.srv.server(), sessions, u.s.userId), 0);
+    u.call({{"action", "practice"}, {"filter", "all"}, {"limit", 1}, {"talmere", false}});
+    QCOMPARE(corvane::backend::testing::countRows(b.srv.server(), sessions, u.s.userId), 1);
+  }
+
   // ---- users are kept apart -----------------------------------------------------------
   void practiceSessionOfAnotherUserIsRefused() {
     BankServer b;

@@ -138,6 +138,9 @@ Reply verify(Call& call) {
     return authError(400, "validation_failed", "Verify requires an email and a token");
   if (!call.attemptAllowed("verify", call.settings().verifyLimit)) return tooManyRequests();
   const std::string email = normaliseEmail(emailField.value);
+  // No code was ever sent to an address that sign-up would refuse (and it is not kept as a
+  // rate-limit key).
+  if (!emailLooksValid(email)) return otpExpired();
   // Per account too, so that neither a shared address nor many addresses change how often one
   // account's codes can be tried.
   const int perAccount = int(call.settings().getInt("verify_account_limit", 10));

@@ -24,6 +24,9 @@ Reply passwordGrant(Call& call) {
     return authError(400, "validation_failed", "missing email or phone");
   if (!call.attemptAllowed("sign_in", settings.signInLimit)) return tooManyRequests();
   const std::string email = normaliseEmail(emailField.value);
+  // No account has an address that sign-up would refuse: answered before anything is counted
+  // under it (a megabyte "address" per attempt would otherwise be kept as a rate-limit key).
+  if (!emailLooksValid(email)) return invalidCredentials();
   // Per account too (counted for unknown addresses as well, so the answer tells nothing).
   const int perAccount = int(settings.getInt("sign_in_account_limit", 10));
   if (!db.write([&] {

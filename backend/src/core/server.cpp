@@ -54,6 +54,26 @@ Server::Server(Settings settings, const std::function<void(Registry&)>& installA
   _http->set_read_timeout(30);
   _http->set_write_timeout(30);
   _http->set_keep_alive_timeout(_settings.keepAliveS);
+  // Refused before a body is read or a reply is built, for what the HTTP library would otherwise
+  // accept unbounded: a chunked body is read past the payload limit, and every range of a
+  // multi-range request is a full copy of the reply in memory (thousands of "0-" ranges in one
+  // 8 KB header made a 240 MB reply of one picture).
+  _http->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos) {
+      res.status = 411;
+      // The body is left unread: the connection cannot carry another request.
+      res.set_header("Connection", "close");
+      res.set_content(json{{"message", "A request body needs a Content-Length"}}.dump(),
+                      "application/json");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // Without a body: the library would cut even this reply into the ranges asked for.
+    if (req.ranges.size() > 1) {
+      res.status = 416;
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     dispatch(req, res);
   };
@@ -69,6 +89,8 @@ Server::Server(Settings settings, const std::function<void(Registry&)>& installA
   _http->set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        // A refused range stays without a body (it would be cut into the ranges asked for).
+        if (res.status == 416) return httplib::Server::HandlerResponse::Handled;
         std::string message = "Request failed";
         if (res.status == 413)
           message = "Request body is too large";
@@ -332,6 +354,10 @@ void Server::dispatch(const httplib::Request& req, httplib::Response& res) {
     reply = gatewayError(500, "Internal server error");
   }
   res.status = reply.status;
+  // The HTTP library cuts a successful reply down to the range asked for (one at most, see the
+  // pre-routing check); the status must then say it is partial, or a client or cache takes the
+  // part for the whole.
+  if (res.status == 200 && !req.ranges.empty()) res.status = 206;
   for (const auto& [k, v] : reply.headers) res.set_header(k, v);
   if (!reply.body.empty() || !reply.contentType.empty())
     res.set_content(reply.body, reply.contentType.empty() ? "application/json" : reply.contentType);

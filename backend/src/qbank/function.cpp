@@ -56,11 +56,14 @@ json practice(Ctx& c, const json& body) {
     const std::int64_t today = startOfDayMs(localDate(c.now, c.cfg.zone), c.cfg.zone);
     const auto ids = selectPractice(c.db, c.userId, req, limit, c.now, today);
     const QString session = QString::fromStdString(crypto::uuid4());
-    c.db.exec(
-        "INSERT INTO qb_practice_sessions (id, user_id, filter, served, created_at) VALUES (?, ?, "
-        "?, ?, ?)",
-        {session, c.userId, QString::fromStdString(req.toJson().dump()), int(ids.size()),
-         qlonglong(c.now)});
+    // A set that serves nothing takes no answers and leaves no row: asking for nothing over and
+    // over (it costs none of the allowance) must not fill the store.
+    if (!ids.empty())
+      c.db.exec(
+          "INSERT INTO qb_practice_sessions (id, user_id, filter, served, created_at) VALUES (?, "
+          "?, ?, ?, ?)",
+          {session, c.userId, QString::fromStdString(req.toJson().dump()), int(ids.size()),
+           qlonglong(c.now)});
     countServed(c.db, c.userId, ids, c.now, c.cfg.zone);
     return json{{"questions", questionsJson(c, ids)}, {"session", session.toStdString()}};
   });

@@ -16,6 +16,8 @@ namespace {
 const std::set<std::string> kFilters = {"all",     "unseen", "wrong",   "bookmarked",
                                         "flagged", "review", "revision"};
 constexpr std::size_t kMaxIds = 200;
+// Ids and subject names of the bank are short; a longer text names nothing and is refused.
+constexpr std::size_t kMaxNameBytes = 200;
 
 std::vector<QString> idList(const json& body, const char* key) {
   std::vector<QString> out;
@@ -23,7 +25,8 @@ std::vector<QString> idList(const json& body, const char* key) {
   const json& a = body[key];
   if (!a.is_array() || a.size() > kMaxIds) throw badRequest();
   for (const json& e : a) {
-    if (!e.is_string()) throw badRequest();
+    if (!e.is_string() || e.get_ref<const std::string&>().size() > kMaxNameBytes)
+      throw badRequest();
     out.push_back(QString::fromStdString(e.get<std::string>()));
   }
   return out;
@@ -43,7 +46,9 @@ PracticeRequest PracticeRequest::parse(const json& body) {
   r.categories = idList(body, "categories");
   r.subcategories = idList(body, "subcategories");
   if (body.contains("subject") && !body["subject"].is_null()) {
-    if (!body["subject"].is_string()) throw badRequest();
+    if (!body["subject"].is_string() ||
+        body["subject"].get_ref<const std::string&>().size() > kMaxNameBytes)
+      throw badRequest();
     r.subject = QString::fromStdString(body["subject"].get<std::string>());
   }
   if (body.contains("talmere") && !body["talmere"].is_null()) {
