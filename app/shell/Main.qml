@@ -27,7 +27,26 @@ ApplicationWindow {
         objectName: "pageStack"
         anchors.fill: parent
         initialItem: Gate {}
+        focus: true
+        // Reading keys that the page did not use scroll it.
+        Keys.onPressed: event => {
+            if (scroller.scrollByKey(event, stack.currentItem))
+                event.accepted = true;
+        }
     }
+
+    KeyboardScroll {
+        id: scroller
+        window: window
+    }
+
+    // With nothing focused (the focused item went with its page) the keys come to the page stack,
+    // so that Tab and the reading keys go on working.
+    function _keepKeys() {
+        if (active && (!activeFocusItem || activeFocusItem === contentItem))
+            stack.forceActiveFocus();
+    }
+    onActiveFocusItemChanged: Qt.callLater(_keepKeys)
 
     // Named keys rather than the platform's Back: on Windows that includes Backspace, which would
     // close a practice set for a stray key press away from a text field.

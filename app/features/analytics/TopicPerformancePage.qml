@@ -27,6 +27,8 @@ Page {
         Accessible.checkable: true
         Accessible.checked: checked
         Accessible.onPressAction: segment.clicked()
+        Keys.onReturnPressed: segment.clicked()
+        Keys.onEnterPressed: segment.clicked()
 
         contentItem: Item {
           Row {
@@ -123,6 +125,8 @@ Page {
                 Accessible.name: (card.topic.name || "") + ", " + (card.topic.text || "")
                                  + (card.expanded ? ", open" : ", closed")
                 Accessible.onPressAction: head.clicked()
+                Keys.onReturnPressed: head.clicked()
+                Keys.onEnterPressed: head.clicked()
                 onClicked: page.controller.toggle(card.topic.id)
 
                 background: Rectangle {

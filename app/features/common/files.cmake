@@ -17,6 +17,7 @@ list(APPEND APP_QML
   features/common/BrandTextField.qml
   features/common/AppBar.qml
   features/common/ScrollPage.qml
+  features/common/KeyboardScroll.qml
   features/common/ToastBar.qml
   features/common/Spinner.qml
   features/common/ExpandTile.qml

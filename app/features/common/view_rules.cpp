@@ -58,6 +58,18 @@ std::optional<double> scrollTarget(int key, int modifiers, double y, double view
   return std::clamp(to, 0.0, end);
 }
 
+double revealTarget(double top, double bottom, double y, double viewHeight, double contentHeight,
+                    double margin, double bottomInset) {
+  const double end = std::max(0.0, contentHeight - viewHeight);
+  const double seen = viewHeight - bottomInset;  // the part of the view left uncovered
+  double to = y;
+  if (bottom - top + 2 * margin > seen || top - margin < y)
+    to = top - margin;
+  else if (bottom + margin > y + seen)
+    to = bottom + margin - seen;
+  return std::clamp(to, 0.0, end);
+}
+
 }  // namespace views
 
 QVariant ViewRules::scrollTarget(int key, int modifiers, double y, double viewHeight,

@@ -29,6 +29,12 @@ inline constexpr double kScrollLine = 48.0;
 // (a Qt::Key with its Qt::KeyboardModifiers), kept within the content; none for another key.
 std::optional<double> scrollTarget(int key, int modifiers, double y, double viewHeight,
                                    double contentHeight);
+// Where a page showing `viewHeight` px of `contentHeight`, scrolled to `y`, goes so that the item
+// from `top` to `bottom` (content coordinates) is in sight with `margin` px around it, the last
+// `bottomInset` px of the view being covered (a floating button). It stays put when the item is
+// already in sight; an item taller than the view shows its top.
+double revealTarget(double top, double bottom, double y, double viewHeight, double contentHeight,
+                    double margin, double bottomInset);
 
 }  // namespace views
 
@@ -52,6 +58,10 @@ class ViewRules : public QObject {
   // The new scroll position, or null when the key is not a reading key.
   Q_INVOKABLE QVariant scrollTarget(int key, int modifiers, double y, double viewHeight,
                                     double contentHeight) const;
+  Q_INVOKABLE double revealTarget(double top, double bottom, double y, double viewHeight,
+                                  double contentHeight, double margin, double bottomInset) const {
+    return views::revealTarget(top, bottom, y, viewHeight, contentHeight, margin, bottomInset);
+  }
 
  private:
   ViewRules() = default;

@@ -84,6 +84,10 @@ BottomSheet {
                                 opacity: parent.parent.down ? 0.12
                                        : parent.parent.hovered || parent.parent.activeFocus ? 0.06 : 0
                             }
+                            FocusRing {
+                                shown: parent.parent.visualFocus
+                                controlRadius: 10
+                            }
                         }
                         contentItem: Text {
                             text: modelData.label

@@ -40,14 +40,18 @@ Page {
         title: page.title
     }
 
+    // The review's keys, and the reading keys that scroll the question, wherever the focus is.
+    Keys.onPressed: event => {
+        if (review.handleKey(event.key, event.modifiers))
+            event.accepted = true;
+        else if (questionLoader.item && questionLoader.item.scrollByKey(event))
+            event.accepted = true;
+    }
+
     FocusScope {
         id: body
         anchors.fill: parent
         focus: true
-        Keys.onPressed: event => {
-            if (review.handleKey(event.key, event.modifiers))
-                event.accepted = true;
-        }
 
         Readable {
             anchors.fill: parent
@@ -96,6 +100,8 @@ Page {
                 kind: "outlined"
                 text: "Back"
                 enabled: review.canBack
+                // Reached by Tab; a click leaves the focus where it was.
+                focusPolicy: Qt.TabFocus
                 onClicked: review.back()
             }
             BrandButton {
@@ -103,6 +109,7 @@ Page {
                 Layout.fillWidth: true
                 kind: "filled"
                 text: review.mainText
+                focusPolicy: Qt.TabFocus
                 onClicked: review.activateMain()
             }
         }

@@ -31,6 +31,10 @@ ItemDelegate {
         opacity: delegate.down ? 0.08 : delegate.hovered || delegate.visualFocus ? 0.04 : 0
         radius: 8
     }
+    FocusRing {
+        shown: delegate.visualFocus
+        controlRadius: 8
+    }
 
     contentItem: RowLayout {
         spacing: 12

@@ -79,16 +79,21 @@ Page {
     }
 
     // Keys: A–E and 1–5 choose (Shift with a letter strikes it out), Left/Right move, F flags, N
-    // opens the navigator.
+    // opens the navigator; the reading keys (Up/Down, Page Up/Down, Space, Home/End) scroll the
+    // question. Handled on the page, so they work wherever the focus is (the question or the
+    // bottom bar).
+    Keys.onPressed: event => {
+        if ((questionLoader.item && questionLoader.item.handleStrikeKey(event.key, event.modifiers))
+                || controller.handleKey(event.key, event.modifiers))
+            event.accepted = true;
+        else if (questionLoader.item && questionLoader.item.scrollByKey(event))
+            event.accepted = true;
+    }
+
     FocusScope {
         id: body
         anchors.fill: parent
         focus: true
-        Keys.onPressed: event => {
-            if ((questionLoader.item && questionLoader.item.handleStrikeKey(event.key, event.modifiers))
-                    || controller.handleKey(event.key, event.modifiers))
-                event.accepted = true;
-        }
 
         ErrorPanel {
             objectName: "errorPanel"
@@ -154,6 +159,8 @@ Page {
                 kind: "outlined"
                 text: "Back"
                 enabled: controller.canBack
+                // Reached by Tab; a click leaves the focus where it was.
+                focusPolicy: Qt.TabFocus
                 onClicked: controller.back()
             }
             BrandButton {
@@ -162,6 +169,7 @@ Page {
                 kind: "filled"
                 text: controller.mainText
                 enabled: controller.mainEnabled
+                focusPolicy: Qt.TabFocus
                 onClicked: controller.activateMain()
             }
             BrandButton {
@@ -170,6 +178,7 @@ Page {
                 kind: "outlined"
                 text: "Submit"
                 enabled: !controller.submitting
+                focusPolicy: Qt.TabFocus
                 onClicked: controller.submit()
             }
         }

@@ -16,6 +16,9 @@ ComboBox {
     currentIndex: editor ? editor.gradeIndex : -1
     displayText: currentIndex >= 0 ? currentText : ""
     onActivated: index => editor.gradeIndex = index
+    // Enter opens the list as Space does (once open, the list takes the keys).
+    Keys.onReturnPressed: popup.open()
+    Keys.onEnterPressed: popup.open()
 
     implicitHeight: 56
     topInset: 0

@@ -86,6 +86,8 @@ RefreshPage {
                     hoverEnabled: true
                     text: String(modelData)
                     onClicked: ctl.length = modelData
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: text
                     Accessible.checkable: true
@@ -182,6 +184,8 @@ RefreshPage {
                         tip: card.expanded ? "Hide subtopics" : "Show subtopics"
                         onClicked: card.expanded = !card.expanded
                         Accessible.role: Accessible.Button
+                        // Heard apart from the tip: one such button stands beside every topic.
+                        Accessible.name: tip + " of " + card.modelData.name
                     }
                 }
                 Repeater {

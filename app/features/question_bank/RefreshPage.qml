@@ -31,11 +31,13 @@ Page {
         title: page.title
     }
 
-    Keys.onPressed: event => {
-        if (page.canRefresh && event.key === Qt.Key_F5) {
-            page.refreshRequested();
-            event.accepted = true;
-        }
+    // F5 wherever the focus is, while this page is the one shown (a tab page of the home shell
+    // under no other page, or the top page).
+    Shortcut {
+        sequence: StandardKey.Refresh
+        enabled: page.canRefresh && !page.refreshing && page.visible
+                 && (page.StackView.view ? page.StackView.status === StackView.Active : Router.depth === 0)
+        onActivated: page.refreshRequested()
     }
 
     Flickable {
@@ -44,6 +46,8 @@ Page {
         contentWidth: width
         contentHeight: column.implicitHeight + 2 * page.margin + page.bottomSpace
         boundsBehavior: page.canRefresh ? Flickable.DragOverBounds : Flickable.StopAtBounds
+        // A floating button covers this much of the bottom: what the keyboard reaches stays above.
+        property real keyboardBottomInset: page.bottomSpace
         clip: true
         ScrollBar.vertical: ScrollBar {}
 

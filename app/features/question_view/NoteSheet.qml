@@ -62,6 +62,9 @@ BottomSheet {
                 topPadding: 14
                 bottomPadding: 14
                 Material.accent: Brand.maroon
+                // Tab moves on, as in every other field, rather than typing a tab.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 // The field keeps at most maxLength characters.
                 onTextChanged: if (length > controller.maxLength) remove(controller.maxLength, length)
                 background: Rectangle {

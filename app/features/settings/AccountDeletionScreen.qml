@@ -80,6 +80,8 @@ ScrollPage {
         enabled: ctl.armed
         onClicked: ctl.deleteAccount()
         Accessible.onPressAction: if (enabled) clicked()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         font.capitalization: Font.MixedCase
         font.pixelSize: 14
         font.weight: Font.DemiBold
@@ -102,6 +104,10 @@ ScrollPage {
                 radius: parent.radius
                 color: "white"
                 opacity: deleteButton.down ? 0.16 : deleteButton.hovered ? 0.08 : 0
+            }
+            FocusRing {
+                shown: deleteButton.visualFocus
+                controlRadius: Brand.buttonRadius
             }
         }
     }

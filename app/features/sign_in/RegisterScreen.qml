@@ -66,6 +66,8 @@ AuthFrame {
             Accessible.name: "I accept the terms of use and have read the privacy policy"
             Accessible.onPressAction: toggle()
             Accessible.onToggleAction: toggle()
+            Keys.onReturnPressed: toggle()
+            Keys.onEnterPressed: toggle()
         }
         // The sentence with its two links, each reachable with Tab; wraps by phrase.
         Flow {

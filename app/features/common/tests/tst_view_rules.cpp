@@ -95,6 +95,30 @@ class TestViewRules : public QObject {
     QCOMPARE(views::scrollTarget(Qt::Key_PageDown, 0, 0, 400, 300).value_or(-1), 0.0);
   }
 
+  // A page 400 px high over 1000 px of content, scrolled to 200 (rows 200–600 in sight), with a
+  // 16 px margin: where it goes to show an item.
+  void revealTarget_data() {
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("bottom");
+    QTest::addColumn<double>("inset");
+    QTest::addColumn<double>("to");
+    QTest::addRow("in sight: stays") << 300.0 << 350.0 << 0.0 << 200.0;
+    QTest::addRow("below: its bottom comes up") << 700.0 << 750.0 << 0.0 << 366.0;
+    QTest::addRow("above: its top comes down") << 100.0 << 150.0 << 0.0 << 84.0;
+    QTest::addRow("half under the bottom edge") << 580.0 << 620.0 << 0.0 << 236.0;
+    QTest::addRow("under a floating button") << 520.0 << 560.0 << 80.0 << 256.0;
+    QTest::addRow("taller than the view: its top") << 500.0 << 950.0 << 0.0 << 484.0;
+    QTest::addRow("near the end: stops at the end") << 960.0 << 990.0 << 0.0 << 600.0;
+    QTest::addRow("near the top: stops at the top") << 4.0 << 40.0 << 0.0 << 0.0;
+  }
+  void revealTarget() {
+    QFETCH(double, top);
+    QFETCH(double, bottom);
+    QFETCH(double, inset);
+    QFETCH(double, to);
+    QCOMPARE(views::revealTarget(top, bottom, 200, 400, 1000, 16, inset), to);
+  }
+
   // The app's own pictures come in a standard and a "@2x" form; a picture without one is drawn
   // as it is on every screen.
   void pictureForm_data() {

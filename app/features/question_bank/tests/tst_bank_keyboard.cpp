@@ -150,6 +150,13 @@ class TestBankKeyboard : public QObject {
     tabTo("length_50");
     QTest::keyClick(window, Qt::Key_Space);
     QCOMPARE(ctl->length(), 50);
+    // Enter chooses a length as Space does.
+    tabTo("length_10");
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(ctl->length(), 10);
+    tabTo("length_50");
+    QTest::keyClick(window, Qt::Key_Enter);
+    QCOMPARE(ctl->length(), 50);
     tabTo("kindChip_images");
     QTest::keyClick(window, Qt::Key_Return);
     QCOMPARE(ctl->kind(), "images");

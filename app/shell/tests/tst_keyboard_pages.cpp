@@ -1,0 +1,194 @@
+// The app's window used from the keyboard on the real local backend with the sample bank: the
+// reading keys scroll the page that is shown, Tab keeps the focused item in sight, and a paper's
+// keys still work after a click on its bottom bar.
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "data/app_state.h"
+#include "data/bank.h"
+#include "features/common/toast.h"
+#include "features/mock_exam/mock_exam_controller.h"
+#include "live_backend.h"
+#include "shell/router.h"
+#include "window_helpers.h"
+
+using namespace testing_support;
+
+namespace {
+
+qreal contentY(QQuickItem* view) { return view->property("contentY").toReal(); }
+qreal lastY(QQuickItem* view) {
+  return std::max<qreal>(0, view->property("contentHeight").toReal() - view->height());
+}
+
+// The nearest view around the item that scrolls, or null.
+QQuickItem* viewAround(QQuickItem* item) {
+  for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
+    if (p->inherits("QQuickFlickable") && p->property("contentHeight").toReal() > p->height())
+      return p;
+  return nullptr;
+}
+
+// The question view of the page on top.
+QQuickItem* questionView(QQuickWindow* window) {
+  QObject* loader = stackOf(window)->property("currentItem").value<QQuickItem*>()->findChild<QObject*>(
+      "questionLoader");
+  return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+}
+
+}  // namespace
+
+class TestKeyboardPages : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<LiveBackend> live;
+  std::unique_ptr<QQmlApplicationEngine> engine;
+  QQuickWindow* window = nullptr;
+
+  QQuickItem* top() const { return stackOf(window)->property("currentItem").value<QQuickItem*>(); }
+  bool topIs(const QString& name) {
+    return QTest::qWaitFor([&] { return top() && top()->objectName() == name && settled(window); },
+                           kWait);
+  }
+
+ private slots:
+  void initTestCase() {
+    Toast::instance()->setGap(0);
+    live = liveOnSampleBank(QStringLiteral("keys@example.com"));
+    AppState::initialize(*live->port);
+    QCoro::waitFor(AppState::instance()->openSession());
+    QCoro::waitFor(
+        AppState::instance()->finishOnboarding(30, std::nullopt, std::nullopt, QStringLiteral("Kay")));
+    QVERIFY(AppState::instance()->opened());
+    engine = std::make_unique<QQmlApplicationEngine>();
+    window = loadMainWindow(*engine);
+    QVERIFY(window);
+    window->resize(1000, 520);
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(waitShown(window, "dashboard"));
+  }
+  void cleanupTestCase() {
+    engine.reset();
+    live.reset();
+  }
+  void cleanup() {
+    while (Router::instance()->depth() > 0) {
+      Router::instance()->back();
+      QVERIFY(QTest::qWaitFor([&] { return settled(window); }, kWait));
+    }
+  }
+
+  // Page Down, End and Home move the page shown, on the home tab and on a page opened over it,
+  // with the focus nowhere in particular.
+  void readingKeysScrollThePageShown() {
+    QQuickItem* dashboard = find(window, "dashboardList");
+    QVERIFY(dashboard);
+    QVERIFY2(lastY(dashboard) > 100, "the dashboard fits the window: nothing to scroll");
+    dashboard->setProperty("contentY", 0);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QVERIFY(contentY(dashboard) > 100);
+    QTest::keyClick(window, Qt::Key_End);
+    QCOMPARE(contentY(dashboard), lastY(dashboard));
+    QTest::keyClick(window, Qt::Key_Home);
+    QCOMPARE(contentY(dashboard), 0.0);
+
+    Router::instance()->push(Router::Privacy, {}, Router::ResultHandler());
+    QVERIFY(topIs("privacyScreen"));
+    QQuickItem* page = top()->property("flickable").value<QQuickItem*>();
+    QVERIFY(page);
+    QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(contentY(page) > 100);
+    QTest::keyClick(window, Qt::Key_End);
+    QCOMPARE(contentY(page), lastY(page));
+    // The page under it did not move.
+    QCOMPARE(contentY(dashboard), 0.0);
+  }
+
+  // Each Tab that lands in a scrolling page brings the focused item into sight.
+  void tabKeepsTheFocusInSight() {
+    QQuickItem* dashboard = find(window, "dashboardList");
+    dashboard->setProperty("contentY", 0);
+    bool scrolled = false;
+    for (int i = 0; i < 40; ++i) {
+      QTest::keyClick(window, Qt::Key_Tab);
+      QQuickItem* focused = window->activeFocusItem();
+      QQuickItem* view = viewAround(focused);
+      if (view != dashboard) continue;
+      QTRY_VERIFY([&] {
+        auto* content = view->property("contentItem").value<QQuickItem*>();
+        const QRectF r = focused->mapRectToItem(content, QRectF(0, 0, focused->width(), focused->height()));
+        return r.top() >= contentY(view) - 0.5 && r.bottom() <= contentY(view) + view->height() + 0.5;
+      }());
+      scrolled = scrolled || contentY(dashboard) > 0;
+    }
+    QVERIFY2(scrolled, "no Tab reached an item below the fold");
+  }
+
+  // F5 refreshes the Questions tab wherever the focus is (here: nowhere in the page, after a
+  // click on the tab), and not while another page is open over it.
+  void refreshKeyOnTheQuestionsTab() {
+    click(window, find(window, "tab_1"));
+    QVERIFY(waitShown(window, "questionBankPage"));
+    QQuickItem* bank = find(window, "questionBankPage");
+    QSignalSpy asked(bank, SIGNAL(refreshRequested()));
+    QTest::keyClick(window, Qt::Key_F5);
+    QCOMPARE(asked.count(), 1);
+    QTRY_VERIFY(!bank->property("refreshing").toBool());
+    Router::instance()->push(Router::Privacy, {}, Router::ResultHandler());
+    QVERIFY(topIs("privacyScreen"));
+    QTest::keyClick(window, Qt::Key_F5);
+    QCOMPARE(asked.count(), 1);
+    Router::instance()->back();
+    QVERIFY(QTest::qWaitFor([&] { return settled(window); }, kWait));
+    click(window, find(window, "tab_0"));
+  }
+
+  // A click on the bottom bar of a paper or of its review leaves the keys with the page: letters
+  // choose, arrows move, and the reading keys scroll the question.
+  void paperKeysAfterAClickOnTheBottomBar() {
+    const MockFormat mini = AppState::instance()->bank()->formats().first();
+    Router::instance()->push(Router::MockInstructions, {{"format", QVariant::fromValue(mini)}},
+                             Router::ResultHandler());
+    QVERIFY(topIs("mockInstructions"));
+    click(window, find(window, "startButton"));
+    QVERIFY(topIs("mockSession"));
+    auto* paper = top()->property("controller").value<MockExamController*>();
+    QVERIFY(paper);
+    QTRY_COMPARE_WITH_TIMEOUT(paper->status(), QStringLiteral("running"), kWait);
+
+    click(window, find(window, "mainButton"));  // "Next"
+    QTRY_COMPARE(paper->index(), 1);
+    QTest::keyClick(window, Qt::Key_B);
+    QCOMPARE(paper->currentChosen(), 1);
+    QTest::keyClick(window, Qt::Key_Left);
+    QCOMPARE(paper->index(), 0);
+    QQuickItem* view = questionView(window);
+    QVERIFY(view);
+    if (lastY(view) > 0) {
+      QTest::keyClick(window, Qt::Key_End);
+      QTRY_COMPARE(contentY(view), lastY(view));
+    }
+
+    paper->submit();
+    paper->confirmSubmit();
+    QVERIFY(topIs("mockResults"));
+    QMetaObject::invokeMethod(findAny(top(), "reviewRow1"), "clicked");
+    QVERIFY(topIs("mockReview"));
+    click(window, find(window, "mainButton"));  // "Next"
+    QTest::keyClick(window, Qt::Key_Left);  // back to the first, from the keyboard
+    view = questionView(window);
+    QVERIFY(view);
+    QTRY_VERIFY(view->property("number").toInt() == 1);
+    // The explanation below the options makes every review longer than this window.
+    QVERIFY(lastY(view) > 0);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QTRY_VERIFY(contentY(view) > 100);
+  }
+};
+
+QTEST_MAIN(TestKeyboardPages)
+#include "tst_keyboard_pages.moc"
