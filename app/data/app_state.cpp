@@ -188,6 +188,7 @@ QCoro::Task<void> AppState::openSession() {
 QCoro::Task<void> AppState::refresh() {
   QPointer<AppState> self(this);
   const quint64 signIn = signInGeneration_;
+  const quint64 since = changes_;
   auto analyticsTask = bank_->analytics();
   auto bookmarksTask = bank_->bookmarks();
   auto flaggedTask = bank_->flagged();
@@ -198,9 +199,27 @@ QCoro::Task<void> AppState::refresh() {
   if (!self || signInGeneration_ != signIn) co_return;
   if (!failure) {
     analytics_ = std::move(*a);
+    // A toggle made while the sets were read may not be in what the service sent: it stands.
+    // Earlier ones are in it (or were refused): the service's answer is now the last word on
+    // them, and a late failure of one of them undoes nothing.
+    const auto keepLater = [since](QSet<QString>& fresh, const QSet<QString>& local,
+                                   QHash<QString, quint64>& changes) {
+      for (auto it = changes.begin(); it != changes.end();) {
+        if (it.value() <= since) {
+          it = changes.erase(it);
+          continue;
+        }
+        if (local.contains(it.key()))
+          fresh.insert(it.key());
+        else
+          fresh.remove(it.key());
+        ++it;
+      }
+    };
+    keepLater(*b, bookmarks_, bookmarkChanges_);
+    keepLater(*f, flagged_, flagChanges_);
     bookmarks_ = std::move(*b);
     flagged_ = std::move(*f);
-    ++setsGeneration_;
   } else {
     try {
       std::rethrow_exception(failure);
@@ -231,13 +250,15 @@ QCoro::Task<bool> AppState::toggleFlag(QString questionId) {
 QCoro::Task<bool> AppState::_toggle(QSet<QString> AppState::*set, QString questionId,
                                     std::function<QCoro::Task<void>(QString, bool)> operation) {
   QPointer<AppState> self(this);
+  const quint64 signIn = signInGeneration_;
   const bool on = !(this->*set).contains(questionId);
   if (on) {
     (this->*set).insert(questionId);
   } else {
     (this->*set).remove(questionId);
   }
-  const quint64 generation = setsGeneration_;
+  const quint64 change = ++changes_;
+  changesOf(set)[questionId] = change;
   notify();  // the button changes before the service answers
 
   bool failed = false;
@@ -248,12 +269,15 @@ QCoro::Task<bool> AppState::_toggle(QSet<QString> AppState::*set, QString questi
   }
   if (!self) co_return !failed;
   if (!failed) co_return true;
-  if (generation == setsGeneration_) {
+  // Undone unless the user has signed out, toggled the question again since, or a refresh has
+  // brought the service's own answer for it.
+  if (signInGeneration_ == signIn && changesOf(set).value(questionId) == change) {
     if (on) {
       (this->*set).remove(questionId);
     } else {
       (this->*set).insert(questionId);
     }
+    changesOf(set)[questionId] = ++changes_;
   }
   notify();
   co_return false;
@@ -303,7 +327,8 @@ void AppState::_reset() {
   profile_ = Profile{};
   bookmarks_ = {};
   flagged_ = {};
-  ++setsGeneration_;
+  bookmarkChanges_.clear();
+  flagChanges_.clear();
   ++signInGeneration_;
 }
 

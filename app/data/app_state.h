@@ -23,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -163,9 +164,16 @@ class AppState : public QObject {
   Profile profile_;
   QSet<QString> bookmarks_;
   QSet<QString> flagged_;
-  // Bumped whenever the two sets are replaced (refresh, reset): an undo that finds a newer
-  // generation leaves the new sets alone.
-  quint64 setsGeneration_ = 0;
+  // When each question's bookmark or flag was last changed here (a count of toggles and undos),
+  // until a refresh that began after the change brings the service's sets: a refresh whose
+  // reading began before a change keeps that change rather than the service's older answer, and
+  // an undo happens only while its toggle is the question's latest change.
+  QHash<QString, quint64> bookmarkChanges_;
+  QHash<QString, quint64> flagChanges_;
+  quint64 changes_ = 0;
+  QHash<QString, quint64>& changesOf(QSet<QString> AppState::*set) {
+    return set == &AppState::bookmarks_ ? bookmarkChanges_ : flagChanges_;
+  }
   // Bumped by every sign-out: loads started before it drop their results.
   quint64 signInGeneration_ = 0;
 };

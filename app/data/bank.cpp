@@ -144,8 +144,11 @@ QCoro::Task<QJsonObject> RemoteBank::_call(QJsonObject request, bool retry) {
 
 QCoro::Task<void> RemoteBank::startSession() {
   QPointer<RemoteBank> self(this);
+  const quint64 ends = sessionEnds_;
   const QJsonObject reply = co_await _call(actionRequest(QStringLiteral("session")));
   if (!self) gone();
+  // Ended while the reply was on its way (signed out): its key must not outlive the sign-in.
+  if (sessionEnds_ != ends) throw BankException(QStringLiteral("session_required"));
 
   const QJsonValue key = reply.value(QLatin1String("key"));
   if (!key.isString()) throw ParseError("session reply has no key");
@@ -167,7 +170,10 @@ QCoro::Task<void> RemoteBank::startSession() {
   }
 }
 
-void RemoteBank::endSession() { box_.reset(); }
+void RemoteBank::endSession() {
+  box_.reset();
+  ++sessionEnds_;
+}
 
 QCoro::Task<QJsonObject> RemoteBank::_sealed(QJsonObject request) {
   QPointer<RemoteBank> self(this);

@@ -111,6 +111,9 @@ class RemoteBank : public QObject {
 
   BackendPort& port_;
   std::shared_ptr<const SealedBox> box_;
+  // Counts endSession calls: a session reply that arrives after one belongs to a sign-in that
+  // has ended.
+  quint64 sessionEnds_ = 0;
   QList<MockFormat> formats_;
   std::function<QDateTime()> now_;
 };

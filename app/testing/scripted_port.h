@@ -31,6 +31,8 @@ class ScriptedPort : public BackendPort {
   QString mail = QStringLiteral("ann@example.com");
   bool session = true;
   int delayMs = 0;  // answers come after this long (0: on the next resumption, synchronously)
+  // When set, the delay of each call instead (in ms, as delayMs).
+  std::function<int(const PortCall&)> delayFor;
   int signOuts = 0;
   int inFlight = 0;
   int maxInFlight = 0;  // the most calls that were waiting for an answer at once
@@ -159,7 +161,8 @@ class ScriptedPort : public BackendPort {
       int& n;
       ~Done() { --n; }
     } done{inFlight};
-    if (delayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    const int delay = delayFor ? delayFor(call) : delayMs;
+    if (delay > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
     if (!handler) co_return QJsonValue();
     co_return handler(call);
   }

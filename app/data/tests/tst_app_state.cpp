@@ -212,6 +212,57 @@ class TestAppState : public QObject {
     }
   }
 
+  // A refresh that read the sets while a toggle was on its way (the service sent them without
+  // it) leaves the toggle standing, whichever of the two finishes first; a toggle that then
+  // fails is still undone. One that fails after a refresh begun later is the service's to say.
+  void togglesOutliveARefreshReadBeforeThem_data() {
+    QTest::addColumn<int>("toggleMs");
+    QTest::addColumn<int>("refreshMs");
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<bool>("bookmarked");
+    QTest::addRow("refresh lands first") << 40 << 5 << false << true;
+    QTest::addRow("toggle lands first") << 5 << 40 << false << true;
+    QTest::addRow("refresh first, toggle fails") << 40 << 5 << true << false;
+    QTest::addRow("toggle fails first") << 5 << 40 << true << false;
+  }
+  void togglesOutliveARefreshReadBeforeThem() {
+    QFETCH(int, toggleMs);
+    QFETCH(int, refreshMs);
+    QFETCH(bool, offline);
+    QFETCH(bool, bookmarked);
+    Fixture f;
+    run(f.state.refresh());  // q1 bookmarked, q2 flagged
+    QVERIFY(!f.state.isBookmarked("q9"));
+    if (offline) f.fail("upsert bookmarks", [] { throw backend::ConnectionError("offline"); });
+    f.port.delayFor = [&](const PortCall& c) {
+      return c.kind == "upsert"                            ? toggleMs
+             : c.kind == "select" && c.name == "bookmarks" ? refreshMs
+                                                           : 0;
+    };
+    // The refresh's reading has begun when the toggle is made.
+    auto refreshing = f.state.refresh();
+    auto toggling = f.state.toggleBookmark("q9");
+    run(std::move(refreshing));
+    run(std::move(toggling));
+    QCOMPARE(f.state.isBookmarked("q9"), bookmarked);
+    QVERIFY(f.state.isBookmarked("q1"));
+  }
+
+  void failureAfterALaterRefreshIsTheServicesToSay() {
+    Fixture f;
+    run(f.state.refresh());
+    // The write went through but its reply was lost: the refresh sees q9 bookmarked.
+    f.tables["select bookmarks"] =
+        QJsonArray{QJsonObject{{"question_id", "q1"}}, QJsonObject{{"question_id", "q9"}}};
+    f.fail("upsert bookmarks", [] { throw backend::ConnectionError("reply lost"); });
+    f.port.delayFor = [](const PortCall& c) { return c.kind == "upsert" ? 40 : 0; };
+    auto toggling = f.state.toggleBookmark("q9");
+    auto refreshing = f.state.refresh();
+    run(std::move(refreshing));
+    run(std::move(toggling));
+    QVERIFY(f.state.isBookmarked("q9"));
+  }
+
   void undoAfterSignOutLeavesTheNewSetsAlone() {
     Fixture f;
     run(f.state.refresh());

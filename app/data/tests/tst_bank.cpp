@@ -231,6 +231,19 @@ class TestBank : public QObject {
     QCOMPARE(f.bank.formats(), formats);
   }
 
+  // A session reply that arrives after endSession (the user signed out meanwhile) leaves no key.
+  void sessionEndedWhileOpeningKeepsNoKey() {
+    Fixture f;
+    f.port.delayMs = 30;
+    auto opening = f.bank.startSession();
+    f.bank.endSession();
+    QCOMPARE(codeOf(std::move(opening)), QString("session_required"));
+    QVERIFY(!f.bank.box());
+    // The next session opens as usual.
+    run(f.bank.startSession());
+    QVERIFY(f.bank.box());
+  }
+
   void sealedOpensASessionFirst() {
     Fixture f;
     run(f.bank.search("x"));

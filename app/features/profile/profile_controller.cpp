@@ -16,6 +16,8 @@ ProfileController::ProfileController(QObject* parent) : GoalsEditor(parent) {
   if (const auto& analytics = app->analytics()) {
     setDailyGoal(analytics->goals.daily_questions);
     if (analytics->goals.exam_date) setExamDate(analytics->goals.exam_date->date());
+  } else {
+    _unloadedGoals.emplace(dailyGoal(), examDate());
   }
 }
 
@@ -51,11 +53,12 @@ QCoro::Task<void> ProfileController::_save() {
   const std::optional<QString> grade = this->grade();
   const qint64 daily = dailyGoal();
   const std::optional<QDate> exam = examDate();
+  const bool goalsToSave = !_unloadedGoals || *_unloadedGoals != std::make_pair(daily, exam);
   QPointer<ProfileController> self(this);
   try {
     co_await bank->saveProfile(name, grade);
     // No date on this page means the stored date is cleared; an unset stage is left alone.
-    co_await bank->saveGoals(daily, exam, !exam.has_value());
+    if (goalsToSave) co_await bank->saveGoals(daily, exam, !exam.has_value());
     co_await app->reloadProfile();
     co_await app->refresh();
     if (self) emit self->saved();

@@ -14,7 +14,19 @@ Drawer {
     dim: true
     interactive: true
     dragMargin: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The second press of the double click that opened the sheet lands outside it: that does
+    // not close it at once.
+    property bool _justOpened: false
+    closePolicy: _justOpened ? Popup.CloseOnEscape : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onAboutToShow: {
+        _justOpened = true;
+        justOpened.restart();
+    }
+    Timer {
+        id: justOpened
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: sheet._justOpened = false
+    }
     // The drawer spans the window so that the whole page is dimmed; the sheet itself is at most
     // 640 wide, centred.
     readonly property real sheetWidth: Math.min(width, 640)

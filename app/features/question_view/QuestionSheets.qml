@@ -8,17 +8,26 @@ Item {
 
     // Sheets on screen; the page keeps Esc and "back" for them while one is open.
     property int openCount: 0
+    // The sheet being fetched or on screen: a second tap meanwhile (a double click) opens no
+    // second sheet, which would stay behind the first with the old note in it.
+    property QtObject current: null
 
     function _track(sheet) {
+        sheets.current = sheet;
         sheet.aboutToShow.connect(() => sheets.openCount++);
         sheet.closed.connect(() => {
-            if (sheets) // a sheet also closes while its page is being torn down
-                sheets.openCount = Math.max(0, sheets.openCount - 1);
+            if (!sheets) // a sheet also closes while its page is being torn down
+                return;
+            sheets.openCount = Math.max(0, sheets.openCount - 1);
+            if (sheets.current === sheet)
+                sheets.current = null;
         });
     }
 
     // The saved note is fetched first; the sheet opens only when it has arrived.
     function showNoteSheet(questionId) {
+        if (current)
+            return current;
         const sheet = noteSheet.createObject(sheets, { questionId: questionId });
         _track(sheet);
         sheet.start();
@@ -26,6 +35,8 @@ Item {
     }
 
     function showReportSheet(question) {
+        if (current)
+            return current;
         const sheet = reportSheet.createObject(sheets, { question: question });
         _track(sheet);
         sheet.start();

@@ -34,8 +34,10 @@ QQuickItem* viewAround(QQuickItem* item) {
 
 // The question view of the page on top.
 QQuickItem* questionView(QQuickWindow* window) {
-  QObject* loader = stackOf(window)->property("currentItem").value<QQuickItem*>()->findChild<QObject*>(
-      "questionLoader");
+  QObject* loader = stackOf(window)
+                        ->property("currentItem")
+                        .value<QQuickItem*>()
+                        ->findChild<QObject*>("questionLoader");
   return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
 }
 
@@ -60,8 +62,8 @@ class TestKeyboardPages : public QObject {
     live = liveOnSampleBank(QStringLiteral("keys@example.com"));
     AppState::initialize(*live->port);
     QCoro::waitFor(AppState::instance()->openSession());
-    QCoro::waitFor(
-        AppState::instance()->finishOnboarding(30, std::nullopt, std::nullopt, QStringLiteral("Kay")));
+    QCoro::waitFor(AppState::instance()->finishOnboarding(30, std::nullopt, std::nullopt,
+                                                          QStringLiteral("Kay")));
     QVERIFY(AppState::instance()->opened());
     engine = std::make_unique<QQmlApplicationEngine>();
     window = loadMainWindow(*engine);
@@ -120,8 +122,10 @@ class TestKeyboardPages : public QObject {
       if (view != dashboard) continue;
       QTRY_VERIFY([&] {
         auto* content = view->property("contentItem").value<QQuickItem*>();
-        const QRectF r = focused->mapRectToItem(content, QRectF(0, 0, focused->width(), focused->height()));
-        return r.top() >= contentY(view) - 0.5 && r.bottom() <= contentY(view) + view->height() + 0.5;
+        const QRectF r =
+            focused->mapRectToItem(content, QRectF(0, 0, focused->width(), focused->height()));
+        return r.top() >= contentY(view) - 0.5 &&
+               r.bottom() <= contentY(view) + view->height() + 0.5;
       }());
       scrolled = scrolled || contentY(dashboard) > 0;
     }
@@ -179,7 +183,7 @@ class TestKeyboardPages : public QObject {
     QMetaObject::invokeMethod(findAny(top(), "reviewRow1"), "clicked");
     QVERIFY(topIs("mockReview"));
     click(window, find(window, "mainButton"));  // "Next"
-    QTest::keyClick(window, Qt::Key_Left);  // back to the first, from the keyboard
+    QTest::keyClick(window, Qt::Key_Left);      // back to the first, from the keyboard
     view = questionView(window);
     QVERIFY(view);
     QTRY_VERIFY(view->property("number").toInt() == 1);

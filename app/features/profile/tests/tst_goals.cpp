@@ -10,6 +10,18 @@
 #include "features/profile/profile_controller.h"
 #include "scripted_port.h"
 
+namespace {
+
+// The app state keeps its port for the life of the process: one for every case here.
+ScriptedPort& appPort() {
+  static ScriptedPort port;
+  static bool ready = (AppState::initialize(port), true);
+  Q_UNUSED(ready);
+  return port;
+}
+
+}  // namespace
+
 class TstGoals : public QObject {
   Q_OBJECT
  private slots:
@@ -291,16 +303,14 @@ class TstGoals : public QObject {
   // A stored name longer than the limit (saved before the limit was one) is neither cut when
   // the profile page opens nor when it is saved unchanged; it just cannot grow.
   void profileKeepsALongerStoredName() {
-    // The app state keeps its port for the life of the process.
-    static ScriptedPort port;
     static const QString longName = QString(100, QLatin1Char('n'));
+    ScriptedPort& port = appPort();
     port.handler = [](const PortCall& c) -> QJsonValue {
       if (c.kind == "selectMaybeOne" && c.name == "profiles")
         return QJsonObject{{"display_name", longName}, {"onboarded_at", "2026-12-01T10:00:00Z"}};
       if (c.kind == "select") return QJsonArray{};
       return QJsonValue();
     };
-    AppState::initialize(port);
     QCoro::waitFor(AppState::instance()->reloadProfile());
     ProfileController profile;
     QCOMPARE(profile.name(), longName);
@@ -316,6 +326,41 @@ class TstGoals : public QObject {
       }
     }
     QVERIFY(sent);
+  }
+
+  // Goals the page could not load (the figures failed to come) are not overwritten by the
+  // defaults it shows when only the name is saved; goals the user set are saved.
+  void profileLeavesGoalsItCouldNotLoad() {
+    ScriptedPort& port = appPort();
+    port.handler = [](const PortCall& c) -> QJsonValue {
+      if (c.kind == "rpc") throw backend::ConnectionError(QStringLiteral("offline"));
+      if (c.kind == "selectMaybeOne" && c.name == "profiles")
+        return QJsonObject{{"display_name", "Ann"}, {"onboarded_at", "2026-12-01T10:00:00Z"}};
+      if (c.kind == "select") return QJsonArray{};
+      return QJsonValue();
+    };
+    QCoro::waitFor(AppState::instance()->refresh());
+    QVERIFY(!AppState::instance()->analytics());
+    const auto goalWrites = [&] {
+      int n = 0;
+      for (const PortCall& c : port.calls) n += c.name == "user_goals";
+      return n;
+    };
+    const int before = goalWrites();
+    {
+      ProfileController profile;
+      profile.setName("Ann Lee");
+      QCoro::waitFor(profile._save());
+      QCOMPARE(goalWrites(), before);
+    }
+    {
+      ProfileController profile;
+      profile.setDailyGoal(60);
+      QCoro::waitFor(profile._save());
+      QCOMPARE(goalWrites(), before + 1);
+      for (const PortCall& c : port.calls)
+        if (c.name == "user_goals") QCOMPARE(c.body.value("daily_questions").toInt(), 60);
+    }
   }
 
   void pickerLimits() {

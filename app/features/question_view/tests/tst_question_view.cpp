@@ -3,11 +3,13 @@
 // explanation for an unanswered question, the picture's failure box, and the note and
 // problem-report sheets with the service behind them.
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include "features/common/toast.h"
@@ -259,6 +261,31 @@ class TstQuestionView : public QObject {
     QVERIFY(sheet->property("activeFocus").toBool());
   }
 
+  // A double click on "My note" opens one sheet: a second one left behind the first would
+  // show the old note after a save, and saving it again would put the old note back.
+  void doubleClickOpensOneNoteSheet() {
+    QCoro::waitFor(live->bank()->saveNote("q6", "Old note"));
+    QQuickItem* v = makeView("", fixtureQuestion("q6"), packWith(0));
+    QVariant first, second;
+    QMetaObject::invokeMethod(v, "showNoteSheet", Q_RETURN_ARG(QVariant, first),
+                              Q_ARG(QVariant, "q6"));
+    QMetaObject::invokeMethod(v, "showNoteSheet", Q_RETURN_ARG(QVariant, second),
+                              Q_ARG(QVariant, "q6"));
+    QCOMPARE(second.value<QObject*>(), first.value<QObject*>());
+    QObject* sheet = first.value<QObject*>();
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->property("opened").toBool(), 10000);
+    QCOMPARE(v->findChildren<QObject*>("noteField").size(), 1);
+    // Once it has closed, the next tap opens a sheet again.
+    QPointer<QObject> guard(sheet);
+    QMetaObject::invokeMethod(sheet, "close");
+    QTRY_VERIFY(guard.isNull() || !guard->property("visible").toBool());
+    QMetaObject::invokeMethod(v, "showNoteSheet", Q_RETURN_ARG(QVariant, second),
+                              Q_ARG(QVariant, "q6"));
+    QVERIFY(second.value<QObject*>() && second.value<QObject*>() != sheet);
+    QTRY_VERIFY_WITH_TIMEOUT(second.value<QObject*>()->property("opened").toBool(), 10000);
+    QMetaObject::invokeMethod(second.value<QObject*>(), "close");
+  }
+
   // ---- Reports
 
   void reportHeadingAndReasons() {
@@ -330,6 +357,23 @@ class TstQuestionView : public QObject {
     QCOMPARE(live->port->writes.size(), 1);
     QCOMPARE(live->port->writes[0].value("row").toObject().value("detail").toString(),
              QStringLiteral("New guidance from 2024."));
+  }
+
+  // The second press of the double click that opened the sheet lands outside it and leaves it
+  // open; a press outside later closes it.
+  void doubleClickLeavesTheReportSheetOpen() {
+    QQuickItem* v = makeView("", fixtureQuestion("q2", 12), packWith(0));
+    QVariant sheetVar;
+    QMetaObject::invokeMethod(v, "showReportSheet", Q_RETURN_ARG(QVariant, sheetVar),
+                              Q_ARG(QVariant, fixtureQuestion("q2", 12)));
+    QPointer<QObject> sheet = sheetVar.value<QObject*>();
+    QVERIFY(sheet);
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTRY_VERIFY(sheet && sheet->property("opened").toBool());
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QVERIFY(sheet && sheet->property("visible").toBool());
+    QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTRY_VERIFY(sheet.isNull() || !sheet->property("visible").toBool());
   }
 
   void reportSheetStaysOpenAfterAFailure() {
