@@ -10,7 +10,9 @@ void showWhenDrawn(void* window) { static_cast<HostWindow*>(window)->showWindow(
 
 HostWindow::HostWindow(const EngineProject& project) : _project(project) {}
 
-HostWindow::~HostWindow() = default;
+// The engine goes before this object does, while its window may still send messages here (the
+// loop can end on a quit that did not come from closing the window).
+HostWindow::~HostWindow() { destroyWindow(); }
 
 bool HostWindow::onCreated() {
   if (!Win32Window::onCreated()) return false;

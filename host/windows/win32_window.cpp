@@ -62,8 +62,10 @@ void Win32Window::destroyWindow() {
     DestroyWindow(_window);
     _window = nullptr;
   }
+  _content = nullptr;  // went with the window
   if (gWindowCount == 0) {
-    UnregisterClassW(kWindowClass, nullptr);
+    // The class was registered for this module: unregistered for it too.
+    UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
     gClassRegistered = false;
   }
 }

@@ -13,6 +13,21 @@ Column {
     property real maxHeight: 420
 
     readonly property int status: picture.status
+    // A fetch that brings nothing for this long counts as failed (the toolkit's own requests
+    // wait for ever on a connection that went quiet); the picture still shows if it comes.
+    property int stallMs: 30000
+    property bool _stalled: false
+    readonly property bool failed: picture.status === Image.Error
+                                   || (_stalled && picture.status !== Image.Ready)
+
+    onSourceChanged: _stalled = false
+
+    Timer {
+        id: stall
+        interval: root.stallMs
+        running: picture.status === Image.Loading && !root._stalled
+        onTriggered: root._stalled = true
+    }
 
     spacing: 6
 
@@ -20,7 +35,7 @@ Column {
         id: frame
         width: root.width
         height: picture.status === Image.Ready ? shownHeight
-              : picture.status === Image.Error ? 120 : 220
+              : root.failed ? 120 : 220
 
         readonly property real naturalWidth: Math.max(1, picture.implicitWidth)
         readonly property real naturalHeight: Math.max(1, picture.implicitHeight)
@@ -40,6 +55,8 @@ Column {
             width: frame.shownWidth
             height: frame.shownHeight
             fillMode: Image.PreserveAspectFit
+            // Bytes are still coming: not stalled.
+            onProgressChanged: if (stall.running) stall.restart()
         }
         OpacityMask {
             visible: picture.status === Image.Ready
@@ -57,7 +74,7 @@ Column {
         // Loading.
         Rectangle {
             anchors.fill: parent
-            visible: picture.status === Image.Loading || picture.status === Image.Null
+            visible: (picture.status === Image.Loading || picture.status === Image.Null) && !root.failed
             radius: 12
             color: Brand.alpha(Brand.meterTrack, 0.6)
             Spinner {
@@ -72,7 +89,7 @@ Column {
         Rectangle {
             objectName: "imageFailed"
             anchors.fill: parent
-            visible: picture.status === Image.Error
+            visible: root.failed
             radius: 12
             color: Brand.alpha(Brand.meterTrack, 0.6)
             Text {

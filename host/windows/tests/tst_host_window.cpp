@@ -55,6 +55,11 @@ size_t at(const std::string& line) {
 
 bool has(const std::string& line) { return at(line) != std::string::npos; }
 
+// Both lines were recorded, the first before the second.
+bool before(const std::string& first, const std::string& second) {
+  return has(first) && has(second) && at(first) < at(second);
+}
+
 // Runs this thread's messages until `done` holds or five seconds pass.
 template <class Done>
 bool pumpUntil(Done done) {
@@ -94,17 +99,17 @@ TEST_CASE(shownOnlyAfterTheFirstFrame) {
   CHECK(handle != nullptr);
   CHECK(!IsWindowVisible(handle));
   // The engine, the plug-ins in order, the content, then the frame request.
-  CHECK(at("registrar DeepLinkPlugin") < at("deep link plug-in registered with DeepLinkPlugin"));
-  CHECK(at("deep link plug-in registered with DeepLinkPlugin") < at("registrar UrlLauncherPlugin"));
-  CHECK(at("registrar UrlLauncherPlugin") <
-        at("URL launcher plug-in registered with UrlLauncherPlugin"));
-  CHECK(at("URL launcher plug-in registered with UrlLauncherPlugin") < at("next frame callback"));
-  CHECK(at("next frame callback") < at("redraw forced"));
+  CHECK(before("registrar DeepLinkPlugin", "deep link plug-in registered with DeepLinkPlugin"));
+  CHECK(before("deep link plug-in registered with DeepLinkPlugin", "registrar UrlLauncherPlugin"));
+  CHECK(before("registrar UrlLauncherPlugin",
+               "URL launcher plug-in registered with UrlLauncherPlugin"));
+  CHECK(before("URL launcher plug-in registered with UrlLauncherPlugin", "next frame callback"));
+  CHECK(before("next frame callback", "redraw forced"));
   CHECK(!has("frame drawn, window hidden"));
 
   CHECK(pumpUntil([&] { return IsWindowVisible(handle) != FALSE; }));
   CHECK(has("frame drawn, window hidden"));
-  CHECK(at("frame drawn, window hidden") < at("window shown"));
+  CHECK(before("frame drawn, window hidden", "window shown"));
 
   // The view is the window's content and fills its client area.
   const HWND content = GetWindow(handle, GW_CHILD);
@@ -236,7 +241,7 @@ TEST_CASE(closingEndsTheLoopAndShutsTheEngineDown) {
   CHECK(quit);
   CHECK(!IsWindow(handle));
   CHECK(window->handle() == nullptr);
-  CHECK(at("view controller destroyed") < at("engine destroyed"));
+  CHECK(before("view controller destroyed", "engine destroyed"));
 
   // The class goes with the last window object.
   WNDCLASSW info{};
@@ -244,6 +249,17 @@ TEST_CASE(closingEndsTheLoopAndShutsTheEngineDown) {
   window.reset();
   CHECK_EQ(Win32Window::windowCount(), 0);
   CHECK(!GetClassInfoW(GetModuleHandleW(nullptr), L"CORVANE_HOST_WINDOW", &info));
+}
+
+// The window object dropped while its window is open (the loop ended on a quit of its own):
+// the window goes, and the view controller before the engine.
+TEST_CASE(droppedWhileOpenShutsDownInOrder) {
+  auto window = created();
+  const HWND handle = window->handle();
+  CHECK(IsWindow(handle));
+  window.reset();
+  CHECK(!IsWindow(handle));
+  CHECK(before("view controller destroyed", "engine destroyed"));
 }
 
 TEST_CASE(aFailedViewLeavesNoWindowToShow) {

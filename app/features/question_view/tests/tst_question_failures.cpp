@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "data/app_state.h"
@@ -220,6 +222,31 @@ class TstQuestionFailures : public QObject {
     QMetaObject::invokeMethod(presenter, "openReference", Q_ARG(int, 0));
     QCOMPARE(shown(), QStringList{links::kLinkFailed});
     url_launcher::setOpener({});
+  }
+
+  // A picture whose server accepts the connection and then sends nothing: the spinner gives way
+  // to the message instead of turning for ever.
+  void pictureThatNeverArrives() {
+    QTcpServer quiet;
+    QVERIFY(quiet.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;  // accepted, never answered
+    connect(&quiet, &QTcpServer::newConnection, this, [&] {
+      while (QTcpSocket* s = quiet.nextPendingConnection()) held << s;
+    });
+    QQmlComponent component(engine.get());
+    component.setData("import QtQuick\nimport Corvane\nQuestionImage { width: 600; stallMs: 300 }",
+                      QUrl("qrc:/test/Picture.qml"));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto* picture = qobject_cast<QQuickItem*>(object.get());
+    picture->setParentItem(window->contentItem());
+    picture->setProperty("source",
+                         QStringLiteral("http://127.0.0.1:%1/x.png").arg(quiet.serverPort()));
+    QQuickItem* failed = findAny(picture, "imageFailed");
+    QVERIFY(failed);
+    QTRY_VERIFY(!held.isEmpty());
+    QVERIFY(!failed->isVisible());  // still loading
+    QTRY_VERIFY(failed->isVisible());
   }
 };
 
