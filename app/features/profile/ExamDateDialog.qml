@@ -138,8 +138,17 @@ Dialog {
             delegate: Item {
                 id: yearCell
                 required property int modelData
+                objectName: "year_" + modelData
                 width: GridView.view.cellWidth
                 height: GridView.view.cellHeight
+                // Reached by Tab from the month title; Enter or Space picks the year.
+                activeFocusOnTab: true
+                Keys.onPressed: event => {
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                        yearCell.pick();
+                        event.accepted = true;
+                    }
+                }
                 Accessible.role: Accessible.Button
                 Accessible.name: String(modelData)
                 Accessible.selected: modelData === picker.year
@@ -159,6 +168,10 @@ Dialog {
                         text: modelData
                         font.pixelSize: 15
                         color: modelData === picker.year ? Brand.lightGold : Brand.ink
+                    }
+                    FocusRing {
+                        shown: yearCell.activeFocus
+                        controlRadius: 18
                     }
                 }
                 TapHandler {

@@ -110,6 +110,30 @@ class TestFirstUse : public QObject {
       QVERIFY2(find(window, part), part);
     QVERIFY(!find(window, "monthTitle")->property("text").toString().isEmpty());
 
+    // The years are reached from the keyboard: Enter on the month title shows them, Tab goes
+    // to a year, Space picks it and the month grid comes back.
+    QQuickItem* title = find(window, "monthTitle");
+    title->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* grid = find(window, "monthGrid");
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_VERIFY(!grid->isVisible());
+    QString lastYear;
+    for (int i = 0; i < 8; ++i) {
+      QTest::keyClick(window, Qt::Key_Tab);
+      const QString name = window->activeFocusItem() ? window->activeFocusItem()->objectName() : "";
+      if (name.startsWith("year_"))
+        lastYear = name;
+      else if (!lastYear.isEmpty())
+        break;
+    }
+    QVERIFY2(!lastYear.isEmpty(), "no year took the focus");
+    QQuickItem* yearCell = find(window, lastYear);
+    yearCell->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    QTRY_VERIFY(grid->isVisible());
+    QVERIFY2(title->property("text").toString().endsWith(lastYear.mid(5)),
+             qPrintable(title->property("text").toString()));
+
     // Dismissed and opened again: the same dialog, not a second one.
     QObject* first = dialog();
     click(window, find(window, "pickerCancel"));
