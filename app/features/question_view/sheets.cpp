@@ -9,6 +9,7 @@
 #include "data/app_state.h"
 #include "data/bank.h"
 #include "features/common/toast.h"
+#include "shell/router.h"
 
 Q_LOGGING_CATEGORY(lcSheets, "corvane.sheets")
 
@@ -78,8 +79,22 @@ QCoro::Task<void> NoteSheetController::loadNote() {
   setPending(-1);
 }
 
+namespace {
+
+// The page the sheet was opened on (the top one; none on the home tabs). A save or report
+// outlives the question's view (the set moves on to the next question while it is on its way):
+// its outcome is still told while that page is open.
+QPointer<QObject> openingPage() {
+  Router* router = Router::instance();
+  return router->depth() > 0 ? QPointer<QObject>(router->pageAt(router->depth() - 1))
+                             : QPointer<QObject>();
+}
+
+}  // namespace
+
 QCoro::Task<void> NoteSheetController::saveNote(QString text) {
   QPointer<NoteSheetController> self(this);
+  const QPointer<QObject> page = openingPage();
   setPending(+1);
   bool ok = false;
   try {
@@ -90,7 +105,10 @@ QCoro::Task<void> NoteSheetController::saveNote(QString text) {
   } catch (...) {
     qCWarning(lcSheets) << "note could not be saved";
   }
-  if (!self) co_return;
+  if (!self) {
+    if (!ok && page) Toast::show(sheets::kNoteSaveFailed);
+    co_return;
+  }
   if (ok)
     emit saved();
   else
@@ -139,6 +157,7 @@ void ReportSheetController::send() { sendReport(question_.id, reason_, details_.
 QCoro::Task<void> ReportSheetController::sendReport(QString questionId, QString reason,
                                                     QString details) {
   QPointer<ReportSheetController> self(this);
+  const QPointer<QObject> page = openingPage();
   ++pending_;
   emit pendingChanged();
   bool ok = false;
@@ -150,7 +169,10 @@ QCoro::Task<void> ReportSheetController::sendReport(QString questionId, QString 
   } catch (...) {
     qCWarning(lcSheets) << "report could not be sent";
   }
-  if (!self) co_return;
+  if (!self) {
+    if (page) Toast::show(ok ? sheets::kReportSent : sheets::kReportFailed);
+    co_return;
+  }
   --pending_;
   if (ok) {
     emit sent();

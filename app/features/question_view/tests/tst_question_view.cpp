@@ -16,6 +16,7 @@
 #include "features/question_view/question_presenter.h"
 #include "features/question_view/sheets.h"
 #include "live_backend.h"
+#include "shell/router.h"
 #include "window_helpers.h"
 
 namespace {
@@ -259,6 +260,46 @@ class TstQuestionView : public QObject {
     QCOMPARE(v->findChild<QObject*>("noteCounter")->property("text").toString(),
              QStringLiteral("11/2000"));
     QVERIFY(sheet->property("activeFocus").toBool());
+  }
+
+  // A note save or report still on its way when the set moves on to the next question (the
+  // question's view and its sheet go) is told on the page it was made on; once that page has
+  // closed too, nothing is said.
+  void outcomesOutliveTheQuestionsView() {
+    auto* page = new QObject;  // stands for the practice page on top
+    Router::instance()->attach(Router::instance()->push(Router::Help, {}, Router::ResultHandler()),
+                               page);
+    live->port->failingTables.insert("notes");
+    live->port->writeHoldMs = 100;
+    Toast::instance()->clear();
+    const auto saveAndGo = [&] {
+      auto* note = new NoteSheetController;
+      note->setBank(live->bank());
+      note->setQuestionId("q7");
+      note->save("Worth keeping");
+      delete note;
+    };
+    saveAndGo();
+    QTRY_COMPARE(Toast::instance()->message(), sheets::kNoteSaveFailed);
+    Toast::instance()->clear();
+
+    auto* report = new ReportSheetController;
+    report->setBank(live->bank());
+    report->setQuestion(fixtureQuestion("q7"));
+    report->send();
+    delete report;
+    QTRY_COMPARE(Toast::instance()->message(),
+                 QStringLiteral("Thank you. An editor will check this question."));
+    Toast::instance()->clear();
+
+    saveAndGo();
+    delete page;  // the page closed as well
+    QTest::qWait(300);
+    QCOMPARE(Toast::instance()->message(), QString());
+
+    live->port->failingTables.clear();
+    live->port->writeHoldMs = 0;
+    Router::instance()->resetForTest();
   }
 
   // A double click on "My note" opens one sheet: a second one left behind the first would
