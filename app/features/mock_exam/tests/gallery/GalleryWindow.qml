@@ -26,5 +26,8 @@ ApplicationWindow {
         initialItem: MockPage {}
     }
 
-    ToastBar {}
+    // Above sheets and dialogs, as in the app's window.
+    ToastBar {
+        parent: Overlay.overlay
+    }
 }

@@ -26,5 +26,8 @@ ApplicationWindow {
         initialItem: Page { background: Rectangle { color: Brand.cream } }
     }
 
-    ToastBar {}
+    // Above sheets and dialogs, as in the app's window.
+    ToastBar {
+        parent: Overlay.overlay
+    }
 }
