@@ -252,14 +252,20 @@ TEST_CASE(closingEndsTheLoopAndShutsTheEngineDown) {
 }
 
 // The window object dropped while its window is open (the loop ended on a quit of its own):
-// the window goes, and the view controller before the engine.
-TEST_CASE(droppedWhileOpenShutsDownInOrder) {
+// the engine's view goes while the window still stands, and the notice of that reaches a window
+// whose controller is already gone, not one half destroyed.
+TEST_CASE(droppedWhileOpenAsksNothingOfAGoingController) {
   auto window = created();
   const HWND handle = window->handle();
-  CHECK(IsWindow(handle));
+  corvane_test_engine_claim_message(WM_PARENTNOTIFY, 0);
   window.reset();
+  corvane_test_engine_claim_message(0, 0);
   CHECK(!IsWindow(handle));
   CHECK(before("view controller destroyed", "engine destroyed"));
+  const std::string text = "\n" + record();
+  const size_t gone = text.find("\nview controller destroyed\n");
+  CHECK(gone != std::string::npos);
+  CHECK(text.find("\nmessage claimed\n", gone) == std::string::npos);
 }
 
 TEST_CASE(aFailedViewLeavesNoWindowToShow) {
