@@ -189,6 +189,7 @@ QCoro::Task<void> AppState::refresh() {
   QPointer<AppState> self(this);
   const quint64 signIn = signInGeneration_;
   const quint64 since = changes_;
+  const quint64 number = ++refreshesBegun_;
   auto analyticsTask = bank_->analytics();
   auto bookmarksTask = bank_->bookmarks();
   auto flaggedTask = bank_->flagged();
@@ -197,15 +198,17 @@ QCoro::Task<void> AppState::refresh() {
   auto b = co_await settle(bookmarksTask, failure);
   auto f = co_await settle(flaggedTask, failure);
   if (!self || signInGeneration_ != signIn) co_return;
-  if (!failure) {
+  if (!failure && number < refreshStored_) {
+    qCDebug(lcState) << "a later refresh has been stored: dropping this one's older figures";
+  } else if (!failure) {
+    refreshStored_ = number;
     analytics_ = std::move(*a);
-    // A toggle made while the sets were read may not be in what the service sent: it stands.
-    // Earlier ones are in it (or were refused): the service's answer is now the last word on
-    // them, and a late failure of one of them undoes nothing.
+    // A toggle whose write had not ended when the sets were read may not be in what the service
+    // sent: it stands. Those that had ended are in it.
     const auto keepLater = [since](QSet<QString>& fresh, const QSet<QString>& local,
-                                   QHash<QString, quint64>& changes) {
+                                   QHash<QString, Change>& changes) {
       for (auto it = changes.begin(); it != changes.end();) {
-        if (it.value() <= since) {
+        if (it->ended != 0 && it->ended <= since) {
           it = changes.erase(it);
           continue;
         }
@@ -250,7 +253,6 @@ QCoro::Task<bool> AppState::toggleFlag(QString questionId) {
 QCoro::Task<bool> AppState::_toggle(QSet<QString> AppState::*set, QString questionId,
                                     std::function<QCoro::Task<void>(QString, bool)> operation) {
   QPointer<AppState> self(this);
-  const quint64 signIn = signInGeneration_;
   const bool on = !(this->*set).contains(questionId);
   if (on) {
     (this->*set).insert(questionId);
@@ -258,7 +260,7 @@ QCoro::Task<bool> AppState::_toggle(QSet<QString> AppState::*set, QString questi
     (this->*set).remove(questionId);
   }
   const quint64 change = ++changes_;
-  changesOf(set)[questionId] = change;
+  changesOf(set)[questionId] = Change{change, 0};
   notify();  // the button changes before the service answers
 
   bool failed = false;
@@ -268,17 +270,21 @@ QCoro::Task<bool> AppState::_toggle(QSet<QString> AppState::*set, QString questi
     failed = true;  // the undo and the answer are the trace; the caller says so
   }
   if (!self) co_return !failed;
-  if (!failed) co_return true;
-  // Undone unless the user has signed out, toggled the question again since, or a refresh has
-  // brought the service's own answer for it.
-  if (signInGeneration_ == signIn && changesOf(set).value(questionId) == change) {
-    if (on) {
-      (this->*set).remove(questionId);
-    } else {
-      (this->*set).insert(questionId);
-    }
-    changesOf(set)[questionId] = ++changes_;
+  // Only the question's latest toggle (of this sign-in) speaks for it.
+  auto& changes = changesOf(set);
+  const auto latest = changes.find(questionId);
+  if (latest == changes.end() || latest->made != change) co_return !failed;
+  if (!failed) {
+    latest->ended = ++changes_;
+    co_return true;
   }
+  // Undone: the service kept what it had, and the set says so again.
+  if (on) {
+    (this->*set).remove(questionId);
+  } else {
+    (this->*set).insert(questionId);
+  }
+  latest->ended = ++changes_;
   notify();
   co_return false;
 }

@@ -164,16 +164,24 @@ class AppState : public QObject {
   Profile profile_;
   QSet<QString> bookmarks_;
   QSet<QString> flagged_;
-  // When each question's bookmark or flag was last changed here (a count of toggles and undos),
-  // until a refresh that began after the change brings the service's sets: a refresh whose
-  // reading began before a change keeps that change rather than the service's older answer, and
-  // an undo happens only while its toggle is the question's latest change.
-  QHash<QString, quint64> bookmarkChanges_;
-  QHash<QString, quint64> flagChanges_;
+  // The latest toggle of each question's bookmark or flag, on a clock of toggles and their
+  // ends: when it was made, and when its write ended (0 while it is on its way). A refresh keeps
+  // the local value of every toggle that had not ended when the refresh began (the service's
+  // answer may not hold it yet); the rest are the service's to say, and are forgotten.
+  struct Change {
+    quint64 made = 0;
+    quint64 ended = 0;
+  };
+  QHash<QString, Change> bookmarkChanges_;
+  QHash<QString, Change> flagChanges_;
   quint64 changes_ = 0;
-  QHash<QString, quint64>& changesOf(QSet<QString> AppState::*set) {
+  QHash<QString, Change>& changesOf(QSet<QString> AppState::*set) {
     return set == &AppState::bookmarks_ ? bookmarkChanges_ : flagChanges_;
   }
+  // Refreshes are numbered as they begin; one that ends after a later one was stored is dropped
+  // (its figures are older).
+  quint64 refreshesBegun_ = 0;
+  quint64 refreshStored_ = 0;
   // Bumped by every sign-out: loads started before it drop their results.
   quint64 signInGeneration_ = 0;
 };

@@ -250,9 +250,11 @@ QCoro::Task<void> RemoteBank::saveProfile(std::optional<QString> displayName,
                         backend::Query().eq(QStringLiteral("id"), uid));
 }
 
-QCoro::Task<void> RemoteBank::saveGoals(qint64 dailyQuestions, std::optional<QDate> examDate,
-                                        bool clearExamDate) {
-  QJsonObject row = goalsRow(_uid(), dailyQuestions);
+QCoro::Task<void> RemoteBank::saveGoals(std::optional<qint64> dailyQuestions,
+                                        std::optional<QDate> examDate, bool clearExamDate) {
+  // Without a daily goal the stored one stays.
+  QJsonObject row = dailyQuestions ? goalsRow(_uid(), *dailyQuestions)
+                                   : QJsonObject{{QStringLiteral("user_id"), _uid()}};
   if (clearExamDate) {
     row.insert(QStringLiteral("exam_date"), QJsonValue::Null);
   } else if (examDate) {

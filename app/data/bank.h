@@ -61,7 +61,7 @@ class RemoteBank : public QObject {
   QCoro::Task<void> saveProfile(std::optional<QString> displayName,
                                 std::optional<QString> trainingGrade,
                                 std::optional<bool> onboarded = std::nullopt);
-  QCoro::Task<void> saveGoals(qint64 dailyQuestions, std::optional<QDate> examDate,
+  QCoro::Task<void> saveGoals(std::optional<qint64> dailyQuestions, std::optional<QDate> examDate,
                               bool clearExamDate = false);
   QCoro::Task<Analytics> analytics();
 

@@ -37,8 +37,10 @@ class RecordingPort : public BackendPort {
   QSet<QString> failingTables;
   // Replies to these actions wait this long before they are handed back.
   int holdMs = 0;
-  // Table writes wait this long before they go (or fail).
+  // Table writes wait this long before they go (or fail); how many inserts and upserts have
+  // ended, either way.
   int writeHoldMs = 0;
+  int writesEnded = 0;
   int finished = 0;
 
   QList<QJsonObject> actions(const QString& action) const {
@@ -92,12 +94,20 @@ class RecordingPort : public BackendPort {
   QCoro::Task<void> insert(QString table, QJsonObject row) override {
     writes << QJsonObject{{"kind", "insert"}, {"table", table}, {"row", row}};
     if (writeHoldMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(writeHoldMs));
+    struct Ended {
+      int& n;
+      ~Ended() { ++n; }
+    } ended{writesEnded};
     if (failingTables.contains(table)) throw backend::ConnectionError(QStringLiteral("offline"));
     co_await inner_.insert(table, row);
   }
   QCoro::Task<void> upsert(QString table, QJsonObject row, QString onConflict) override {
     writes << QJsonObject{{"kind", "upsert"}, {"table", table}, {"row", row}};
     if (writeHoldMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(writeHoldMs));
+    struct Ended {
+      int& n;
+      ~Ended() { ++n; }
+    } ended{writesEnded};
     if (failingTables.contains(table)) throw backend::ConnectionError(QStringLiteral("offline"));
     co_await inner_.upsert(table, row, onConflict);
   }

@@ -248,19 +248,48 @@ class TestAppState : public QObject {
     QVERIFY(f.state.isBookmarked("q1"));
   }
 
-  void failureAfterALaterRefreshIsTheServicesToSay() {
+  // A refresh begun after the toggle whose reading is answered before the toggle's write has
+  // gone through (the set was closed right after bookmarking its last question): the
+  // bookmark stands.
+  void refreshBegunAfterAToggleStillOnItsWay() {
     Fixture f;
     run(f.state.refresh());
-    // The write went through but its reply was lost: the refresh sees q9 bookmarked.
-    f.tables["select bookmarks"] =
-        QJsonArray{QJsonObject{{"question_id", "q1"}}, QJsonObject{{"question_id", "q9"}}};
-    f.fail("upsert bookmarks", [] { throw backend::ConnectionError("reply lost"); });
     f.port.delayFor = [](const PortCall& c) { return c.kind == "upsert" ? 40 : 0; };
     auto toggling = f.state.toggleBookmark("q9");
     auto refreshing = f.state.refresh();
     run(std::move(refreshing));
+    QVERIFY(f.state.isBookmarked("q9"));
     run(std::move(toggling));
     QVERIFY(f.state.isBookmarked("q9"));
+    // Once the write has gone through, the next refresh brings the service's answer.
+    f.tables["select bookmarks"] = QJsonArray{QJsonObject{{"question_id", "q1"}}};
+    run(f.state.refresh());
+    QVERIFY(!f.state.isBookmarked("q9"));
+  }
+
+  // Of two refreshes that overlap, the one begun later is kept, whichever ends last.
+  void anOlderRefreshEndingLastIsDropped() {
+    Fixture f;
+    run(f.state.refresh());
+    // Each read answers with the bookmarks as they were when it was asked; the first is slow.
+    int reads = 0;
+    QHash<const PortCall*, QJsonValue> asAsked;
+    f.port.delayFor = [&](const PortCall& c) {
+      if (c.kind != "select" || c.name != "bookmarks") return 0;
+      asAsked[&c] = f.tables["select bookmarks"];
+      return ++reads == 1 ? 60 : 5;
+    };
+    const auto answer = f.port.handler;
+    f.port.handler = [&, answer](const PortCall& c) {
+      return asAsked.contains(&c) ? asAsked.take(&c) : answer(c);
+    };
+    f.tables["select bookmarks"] = QJsonArray{QJsonObject{{"question_id", "q5"}}};
+    auto older = f.state.refresh();
+    f.tables["select bookmarks"] = QJsonArray{QJsonObject{{"question_id", "q6"}}};
+    auto newer = f.state.refresh();
+    run(std::move(newer));
+    run(std::move(older));
+    QCOMPARE(f.state.bookmarks(), QSet<QString>{"q6"});
   }
 
   void undoAfterSignOutLeavesTheNewSetsAlone() {

@@ -174,6 +174,10 @@ class TestBankLive : public QObject {
     QVERIFY(a.goals.exam_date.has_value());
     run(bank.saveGoals(50, QDate(2027, 3, 2), true));  // clearing wins
     QVERIFY(!run(bank.analytics()).goals.exam_date.has_value());
+    run(bank.saveGoals(std::nullopt, QDate(2027, 4, 1)));  // the goal stays
+    a = run(bank.analytics());
+    QCOMPARE(a.goals.daily_questions, 50);
+    QCOMPARE(a.goals.exam_date->date(), QDate(2027, 4, 1));
   }
 
   void appStateRefreshAndToggles() {

@@ -52,9 +52,15 @@ QtObject {
         if (!item || item.visualFocus === false)
             return;
         for (let view = _viewAround(item); view; view = _viewAround(view)) {
-            const top = item.mapToItem(view.contentItem, 0, 0).y - view.originY;
+            let top = item.mapToItem(view.contentItem, 0, 0).y - view.originY;
+            let height = item.height;
+            // A text box taller than the view: the line with the cursor is what must be seen.
+            if (item.cursorRectangle !== undefined && height + 2 * margin > view.height) {
+                top += item.cursorRectangle.y;
+                height = item.cursorRectangle.height;
+            }
             const inset = view.keyboardBottomInset !== undefined ? view.keyboardBottomInset : 0;
-            const to = ViewRules.revealTarget(top, top + item.height, view.contentY - view.originY,
+            const to = ViewRules.revealTarget(top, top + height, view.contentY - view.originY,
                                               view.height, view.contentHeight, margin, inset);
             view.contentY = view.originY + to;
         }

@@ -16,9 +16,15 @@ ComboBox {
     currentIndex: editor ? editor.gradeIndex : -1
     displayText: currentIndex >= 0 ? currentText : ""
     onActivated: index => editor.gradeIndex = index
-    // Enter opens the list as Space does (once open, the list takes the keys).
-    Keys.onReturnPressed: popup.open()
-    Keys.onEnterPressed: popup.open()
+    // Enter opens the list as Space does: on the key's release, which would otherwise close the
+    // list again (once open, the list takes the keys).
+    Keys.onReleased: event => {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !event.isAutoRepeat
+                && !popup.visible) {
+            popup.open();
+            event.accepted = true;
+        }
+    }
 
     implicitHeight: 56
     topInset: 0

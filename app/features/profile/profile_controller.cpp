@@ -53,12 +53,17 @@ QCoro::Task<void> ProfileController::_save() {
   const std::optional<QString> grade = this->grade();
   const qint64 daily = dailyGoal();
   const std::optional<QDate> exam = examDate();
-  const bool goalsToSave = !_unloadedGoals || *_unloadedGoals != std::make_pair(daily, exam);
+  // Goals that could not be loaded: only what the user changed is saved, so the stored goal or
+  // date is not overwritten by the default shown in its place.
+  const bool dailyToSave = !_unloadedGoals || _unloadedGoals->first != daily;
+  const bool dateToSave = !_unloadedGoals || _unloadedGoals->second != exam;
   QPointer<ProfileController> self(this);
   try {
     co_await bank->saveProfile(name, grade);
     // No date on this page means the stored date is cleared; an unset stage is left alone.
-    if (goalsToSave) co_await bank->saveGoals(daily, exam, !exam.has_value());
+    if (dailyToSave || dateToSave)
+      co_await bank->saveGoals(dailyToSave ? std::optional<qint64>(daily) : std::nullopt,
+                               dateToSave ? exam : std::nullopt, dateToSave && !exam);
     co_await app->reloadProfile();
     co_await app->refresh();
     if (self) emit self->saved();

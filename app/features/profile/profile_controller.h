@@ -44,7 +44,7 @@ class ProfileController : public GoalsEditor {
   QString _name;
   QString _email;
   bool _saving = false;
-  // The goals shown when the service's could not be loaded (the defaults): saved only once the
-  // user has changed them, so that saving the name does not overwrite the stored ones.
+  // The goals shown when the service's could not be loaded (the defaults): each is saved only
+  // once the user has changed it, so that the defaults do not overwrite the stored ones.
   std::optional<std::pair<qint64, std::optional<QDate>>> _unloadedGoals;
 };

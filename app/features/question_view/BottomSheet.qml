@@ -44,10 +44,12 @@ Drawer {
         MouseArea {
             anchors.fill: parent
             onPressed: mouse => {
-                if (mouse.x < sheet._side || mouse.x > sheet._side + sheet.sheetWidth)
-                    sheet.close();
-                else
+                if (mouse.x < sheet._side || mouse.x > sheet._side + sheet.sheetWidth) {
+                    if (!sheet._justOpened)
+                        sheet.close();
+                } else {
                     mouse.accepted = false;
+                }
             }
         }
         Rectangle {

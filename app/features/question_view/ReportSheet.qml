@@ -56,9 +56,6 @@ BottomSheet {
                 implicitHeight: 36
                 font.pixelSize: 15
                 Material.accent: Brand.maroon
-                // Tab moves on, as in every other field, rather than typing a tab.
-                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 onToggled: if (checked) controller.reason = modelData.key
                 // As a click: a radio button only ever becomes checked.
                 Accessible.onPressAction: if (!checked) { checked = true; toggled(); }
@@ -88,6 +85,9 @@ BottomSheet {
                 topPadding: 14
                 bottomPadding: 14
                 Material.accent: Brand.maroon
+                // Tab moves on, as in every other field, rather than typing a tab.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 onTextChanged: {
                     if (length > controller.maxLength)
                         remove(controller.maxLength, length);

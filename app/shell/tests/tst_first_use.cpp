@@ -146,6 +146,25 @@ class TestFirstUse : public QObject {
     Router::instance()->popToRoot();
   }
 
+  // Enter opens the training-stage list, as Space does, and the list stays open.
+  void stageListOpensWithEnter() {
+    click(window, find(window, "tab_4"));
+    QVERIFY(waitShown(window, "mePage"));
+    click(window, find(window, "meProfile"));
+    QVERIFY(waitShown(window, "gradeField"));
+    QQuickItem* stages = find(window, "gradeField");
+    stages->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    auto* popup = stages->property("popup").value<QObject*>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QTest::qWait(100);
+    QVERIFY(popup->property("visible").toBool());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    Router::instance()->popToRoot();
+  }
+
   void cleanupTestCase() {
     engine.reset();
     window = nullptr;

@@ -2,6 +2,7 @@
 // reading keys scroll the page that is shown, Tab keeps the focused item in sight, and a paper's
 // keys still work after a click on its bottom bar.
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -130,6 +131,35 @@ class TestKeyboardPages : public QObject {
       scrolled = scrolled || contentY(dashboard) > 0;
     }
     QVERIFY2(scrolled, "no Tab reached an item below the fold");
+  }
+
+  // A text box taller than its scrolling view keeps the line with the cursor in sight when it
+  // takes the focus (the box is not scrolled back to its top).
+  void aLongTextKeepsItsCursorInSight() {
+    QQmlComponent component(engine.get());
+    component.setData(
+        "import QtQuick\nimport QtQuick.Controls\n"
+        "ScrollView { width: 300; height: 120; TextArea { objectName: \"box\" } }",
+        QUrl());
+    std::unique_ptr<QQuickItem> scroller(qobject_cast<QQuickItem*>(component.create()));
+    QVERIFY2(scroller, qPrintable(component.errorString()));
+    scroller->setParentItem(window->contentItem());
+    scroller->setZ(100);
+    auto* box = findAny(scroller.get(), "box");
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i) lines << QStringLiteral("Line %1").arg(i);
+    box->setProperty("text", lines.join(u'\n'));
+    box->forceActiveFocus();
+    box->setProperty("cursorPosition", box->property("length"));
+    QQuickItem* view = box->parentItem();
+    while (view && !view->inherits("QQuickFlickable")) view = view->parentItem();
+    QVERIFY(view);
+    QTest::qWait(200);  // the focus change has been followed
+    const QRectF cursor = box->property("cursorRectangle").toRectF();
+    QVERIFY2(
+        cursor.bottom() > contentY(view) && cursor.top() < contentY(view) + view->height(),
+        qPrintable(
+            QStringLiteral("cursor at %1, view from %2").arg(cursor.top()).arg(contentY(view))));
   }
 
   // F5 refreshes the Questions tab wherever the focus is (here: nowhere in the page, after a

@@ -353,13 +353,29 @@ class TstGoals : public QObject {
       QCoro::waitFor(profile._save());
       QCOMPARE(goalWrites(), before);
     }
+    const auto lastGoals = [&] {
+      QJsonObject row;
+      for (const PortCall& c : port.calls)
+        if (c.name == "user_goals") row = c.body;
+      return row;
+    };
     {
+      // The goal changed: the goal is saved, the exam date is left as it is.
       ProfileController profile;
       profile.setDailyGoal(60);
       QCoro::waitFor(profile._save());
       QCOMPARE(goalWrites(), before + 1);
-      for (const PortCall& c : port.calls)
-        if (c.name == "user_goals") QCOMPARE(c.body.value("daily_questions").toInt(), 60);
+      QCOMPARE(lastGoals().value("daily_questions").toInt(), 60);
+      QVERIFY(!lastGoals().contains("exam_date"));
+    }
+    {
+      // A date chosen: the date is saved, the goal is left as it is.
+      ProfileController profile;
+      profile.setExamDate(QDate(2027, 5, 4));
+      QCoro::waitFor(profile._save());
+      QCOMPARE(goalWrites(), before + 2);
+      QCOMPARE(lastGoals().value("exam_date").toString(), QString("2027-05-04"));
+      QVERIFY(!lastGoals().contains("daily_questions"));
     }
   }
 

@@ -234,7 +234,7 @@ class TstQuestionFailures : public QObject {
       while (QTcpSocket* s = quiet.nextPendingConnection()) held << s;
     });
     QQmlComponent component(engine.get());
-    component.setData("import QtQuick\nimport Corvane\nQuestionImage { width: 600; stallMs: 300 }",
+    component.setData("import QtQuick\nimport Corvane\nQuestionImage { width: 600; stallMs: 3000 }",
                       QUrl("qrc:/test/Picture.qml"));
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
@@ -246,7 +246,7 @@ class TstQuestionFailures : public QObject {
     QVERIFY(failed);
     QTRY_VERIFY(!held.isEmpty());
     QVERIFY(!failed->isVisible());  // still loading
-    QTRY_VERIFY(failed->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(failed->isVisible(), 20000);
   }
 };
 

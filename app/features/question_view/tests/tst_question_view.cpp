@@ -292,14 +292,72 @@ class TstQuestionView : public QObject {
                  QStringLiteral("Thank you. An editor will check this question."));
     Toast::instance()->clear();
 
+    const int ended = live->port->writesEnded;
     saveAndGo();
     delete page;  // the page closed as well
-    QTest::qWait(300);
+    QTRY_COMPARE(live->port->writesEnded, ended + 1);
+    QTest::qWait(50);
     QCOMPARE(Toast::instance()->message(), QString());
 
     live->port->failingTables.clear();
     live->port->writeHoldMs = 0;
     Router::instance()->resetForTest();
+  }
+
+  // A note longer than its box opens with the end in sight, where the cursor is.
+  void longNoteOpensAtItsEnd() {
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i) lines << QStringLiteral("Line %1").arg(i);
+    QCoro::waitFor(live->bank()->saveNote("q2", lines.join(u'\n')));
+    QQuickItem* v = makeView("", fixtureQuestion("q2"), packWith(0));
+    QVariant noteVar;
+    QMetaObject::invokeMethod(v, "showNoteSheet", Q_RETURN_ARG(QVariant, noteVar),
+                              Q_ARG(QVariant, "q2"));
+    QObject* note = noteVar.value<QObject*>();
+    QTRY_VERIFY_WITH_TIMEOUT(note->property("opened").toBool(), 10000);
+    auto* field = note->findChild<QQuickItem*>("noteField");
+    QQuickItem* box = field->parentItem();
+    while (box && !box->inherits("QQuickFlickable")) box = box->parentItem();
+    QVERIFY(box);
+    QTest::qWait(200);  // after the focus has settled
+    const QRectF cursor = field->property("cursorRectangle").toRectF();
+    const qreal y = box->property("contentY").toReal();
+    QVERIFY2(cursor.bottom() > y && cursor.top() < y + box->height(),
+             qPrintable(QStringLiteral("cursor %1, box %2 from %3")
+                            .arg(cursor.top())
+                            .arg(box->height())
+                            .arg(y)));
+    QMetaObject::invokeMethod(note, "close");
+  }
+
+  // Tab moves on from the note and report fields instead of typing a tab into them.
+  void tabLeavesTheSheetsTextFields() {
+    QQuickItem* v = makeView("", fixtureQuestion("q8", 3), packWith(0));
+    QVariant noteVar, reportVar;
+    QMetaObject::invokeMethod(v, "showNoteSheet", Q_RETURN_ARG(QVariant, noteVar),
+                              Q_ARG(QVariant, "q8"));
+    QObject* note = noteVar.value<QObject*>();
+    QTRY_VERIFY_WITH_TIMEOUT(note->property("opened").toBool(), 10000);
+    auto* field = note->findChild<QQuickItem*>("noteField");
+    QTRY_VERIFY(field->hasActiveFocus());
+    const QString before = field->property("text").toString();
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    QCOMPARE(field->property("text").toString(), before);
+    QVERIFY(!field->hasActiveFocus());
+    QPointer<QObject> noteGuard(note);
+    QMetaObject::invokeMethod(note, "close");
+    QTRY_VERIFY(noteGuard.isNull() || !noteGuard->property("visible").toBool());
+
+    QMetaObject::invokeMethod(v, "showReportSheet", Q_RETURN_ARG(QVariant, reportVar),
+                              Q_ARG(QVariant, fixtureQuestion("q8", 3)));
+    QObject* report = reportVar.value<QObject*>();
+    QTRY_VERIFY(report->property("opened").toBool());
+    auto* details = report->findChild<QQuickItem*>("reportDetails");
+    details->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    QCOMPARE(details->property("text").toString(), QString());
+    QVERIFY(!details->hasActiveFocus());
+    QMetaObject::invokeMethod(report, "close");
   }
 
   // A double click on "My note" opens one sheet: a second one left behind the first would
