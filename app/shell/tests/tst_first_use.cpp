@@ -29,6 +29,14 @@ class TestFirstUse : public QObject {
     return findAny(root, name);
   }
 
+  // The profile page, opened from the Me tab as a user opens it.
+  bool openProfile() {
+    click(window, find(window, "tab_4"));
+    if (!waitShown(window, "mePage")) return false;
+    click(window, find(window, "meProfile"));
+    return waitShown(window, "profileScreen");
+  }
+
  private slots:
   void initTestCase() {
     QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -93,9 +101,7 @@ class TestFirstUse : public QObject {
 
   // The calendar on the profile page is built when it is first opened, complete.
   void examDateDialogIsBuiltWhenFirstOpened() {
-    click(window, find(window, "tab_4"));
-    QVERIFY(waitShown(window, "mePage"));
-    click(window, find(window, "meProfile"));
+    QVERIFY(openProfile());
     QVERIFY(waitShown(window, "chooseDate"));
     QQuickItem* page = find(window, "profileScreen");
     QVERIFY(page);
@@ -148,9 +154,7 @@ class TestFirstUse : public QObject {
 
   // Enter opens the training-stage list, as Space does, and the list stays open.
   void stageListOpensWithEnter() {
-    click(window, find(window, "tab_4"));
-    QVERIFY(waitShown(window, "mePage"));
-    click(window, find(window, "meProfile"));
+    QVERIFY(openProfile());
     QVERIFY(waitShown(window, "gradeField"));
     QQuickItem* stages = find(window, "gradeField");
     stages->forceActiveFocus(Qt::TabFocusReason);
