@@ -24,6 +24,14 @@ QCoro::Task<std::optional<T>> settle(QCoro::Task<T>& task, std::exception_ptr& f
   co_return std::nullopt;
 }
 
+QCoro::Task<void> settleVoid(QCoro::Task<void>& task, std::exception_ptr& failure) {
+  try {
+    co_await task;
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+}
+
 QStringList sorted(const QSet<QString>& set) {
   QStringList list(set.begin(), set.end());
   list.sort();
@@ -158,24 +166,26 @@ QCoro::Task<void> AppState::openSession() {
   error_.reset();  // published only with the outcome
   std::exception_ptr failure;
   try {
-    co_await bank_->startSession();
-    if (stale()) co_return;
-
+    // None of the reads needs the service session: they all go out at once, so the home shell
+    // waits for one round trip instead of three in a row. Every one is awaited before a failure
+    // is reported, the session's first (its message is the one the user sees).
+    auto sessionTask = bank_->startSession();
     auto catsTask = bank_->categories();
     auto subsTask = bank_->subcategories();
     auto profileTask = bank_->profile();
-    std::exception_ptr loadFailure;
+    auto refreshTask = _refresh(false);
+    std::exception_ptr sessionFailure, loadFailure;
+    co_await settleVoid(sessionTask, sessionFailure);
     auto cats = co_await settle(catsTask, loadFailure);
     auto subs = co_await settle(subsTask, loadFailure);
     auto prof = co_await settle(profileTask, loadFailure);
+    co_await refreshTask;
     if (stale()) co_return;
+    if (sessionFailure) std::rethrow_exception(sessionFailure);
     if (loadFailure) std::rethrow_exception(loadFailure);
     categories_ = std::move(*cats);
     subcategories_ = std::move(*subs);
     profile_ = std::move(*prof);
-
-    co_await refresh();
-    if (stale()) co_return;
     opened_ = true;
   } catch (...) {
     failure = std::current_exception();
@@ -185,7 +195,9 @@ QCoro::Task<void> AppState::openSession() {
   notify();
 }
 
-QCoro::Task<void> AppState::refresh() {
+QCoro::Task<void> AppState::refresh() { return _refresh(true); }
+
+QCoro::Task<void> AppState::_refresh(bool publish) {
   QPointer<AppState> self(this);
   const quint64 signIn = signInGeneration_;
   const quint64 since = changes_;
@@ -231,7 +243,7 @@ QCoro::Task<void> AppState::refresh() {
     } catch (...) {
     }
   }
-  notify();
+  if (publish) notify();
 }
 
 QCoro::Task<void> AppState::signOut() {

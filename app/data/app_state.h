@@ -182,6 +182,8 @@ class AppState : public QObject {
   // (its figures are older).
   quint64 refreshesBegun_ = 0;
   quint64 refreshStored_ = 0;
+  // refresh(), publishing its outcome or not (the session's opening publishes once, for all).
+  QCoro::Task<void> _refresh(bool publish);
   // Bumped by every sign-out: loads started before it drop their results.
   quint64 signInGeneration_ = 0;
 };

@@ -69,7 +69,9 @@ TestServer::TestServer(TestServerOptions options) {
   // Cheap hashing keeps the tests quick; the algorithm is the same.
   s.raw["argon2_memory_kib"] = "64";
   s.raw["argon2_iterations"] = "1";
-  s.raw["threads"] = "4";
+  // Each keep-alive connection holds a server thread while it stays open: room for an app that
+  // opens six at once (the toolkit's limit per host) beside the test's own client.
+  s.raw["threads"] = "12";
   s.raw["log_level"] = "warn";
   if (_schema) s.raw["database_url"] = _schema->url();
   if (options.tweak) options.tweak(s);

@@ -86,10 +86,10 @@ class TestAppState : public QObject {
     QCOMPARE(f.state.bookmarks(), QSet<QString>{"q1"});
     QCOMPARE(f.state.flaggedSet(), QSet<QString>{"q2"});
     QVERIFY(f.state.bank()->box());
-    // refresh's notification, then openSession's own.
-    QCOMPARE(f.notifications.count(), 2);
-    // The catalogue loads and the three figures loads each ran side by side.
-    QCOMPARE(f.port.maxInFlight, 3);
+    // One notification, with the outcome.
+    QCOMPARE(f.notifications.count(), 1);
+    // The session, the catalogue, the profile and the three figures were all asked at once.
+    QCOMPARE(f.port.maxInFlight, 7);
   }
 
   void openSessionFailures_data() {
@@ -123,6 +123,19 @@ class TestAppState : public QObject {
     QVERIFY(f.state.categories().isEmpty());
     QVERIFY(f.state.subcategories().isEmpty());
     QCOMPARE(f.state.profile(), Profile{});
+  }
+
+  void theSessionsFailureIsTheOneShownWhenSeveralFail() {
+    Fixture f;
+    // The catalogue fails first (the session's reply comes later), yet the session's is said.
+    f.port.delayFor = [](const PortCall& c) { return c.action() == "session" ? 20 : 1; };
+    f.fail("select categories", [] { throw backend::ConnectionError("Connection refused"); });
+    f.fail("session", [] { throw qbankError(429, "rate_limited"); });
+    run(f.state.openSession());
+    QVERIFY(!f.state.opened());
+    QCOMPARE(f.state.errorText(),
+             QString("You have reached the question limit for now. Please take a break and try "
+                     "again later."));
   }
 
   void retryClearsTheErrorAndPublishesTheOutcome() {
