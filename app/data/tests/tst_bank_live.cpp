@@ -55,7 +55,7 @@ class TestBankLive : public QObject {
     run(live.state.openSession());
     QVERIFY2(!live.state.hasError(), qPrintable(live.state.errorText()));
     QVERIFY(live.state.opened());
-    QCOMPARE(notifications.count(), 2);
+    QCOMPARE(notifications.count(), 1);  // once, with the outcome
     // In the bank file's order (the loader numbers "sort" so that the highest comes first).
     QCOMPARE(live.state.categories().size(), 2);
     QCOMPARE(live.state.categories()[0].id, QString("cat-a"));
