@@ -3,6 +3,8 @@
 // purpose, and marking against the questions as they were at the start. Time is the test
 // server's manual clock.
 #include <QTest>
+#include <algorithm>
+#include <optional>
 
 #include "qbank/mock_store.h"
 #include "qbank_fixture.h"
@@ -94,10 +96,18 @@ class TestQbankMocks : public QObject {
     // Resuming serves nothing new: the allowance is untouched.
     QCOMPARE(count(b.srv.server().db(), "SELECT MAX(n) FROM qb_served"), 5);
 
-    // The resumed paper is submitted as usual; its saves are gone with the marking.
-    const json result = again.call(finish(p, {1, 3, 1, -1, -1}));
+    // The resumed paper is submitted as usual; its saves are gone with the marking. The app has
+    // no time for the answers given before the resume and sends 0 for them: those answers have
+    // no time, rather than a time of nothing that would pull the averages down.
+    json submitted = finish(p, {1, 3, 1, -1, -1});
+    submitted["times"] = {0, 0, 2000, 0, 0};
+    const json result = again.call(submitted);
     QCOMPARE(result["score"].get<int>(), 2);
     QCOMPARE(result["unanswered"].get<int>(), 2);
+    const json a = again.analytics();
+    QCOMPARE(a["by_mode"]["mock"]["attempts"].get<int>(), 3);
+    QCOMPARE(a["by_mode"]["mock"]["avg_response_ms"].get<double>(), 2000.0);
+    QCOMPARE(a["totals"]["avg_response_ms"].get<double>(), 2000.0);
     QCOMPARE_JSON(again.call({{"action", "mock_open"}})["paper"], json(nullptr));
     QCOMPARE(count(b.srv.server().db(), "SELECT COUNT(*) FROM qb_mock_answers"), 0);
   }
@@ -155,6 +165,34 @@ class TestQbankMocks : public QObject {
     const auto r = u.raw({{"action", "mock_resume"}, {"mock", p.id}});
     QCOMPARE(r.status, 409);
     QCOMPARE(r.json["error"].get<std::string>(), std::string("closed"));
+  }
+
+  // A practice set or a search that handed out a question of the running paper could not be
+  // finished: that question's answer is refused until the paper is marked.
+  void practiceAndSearchLeaveOutTheRunningPaper() {
+    BankServer b;
+    // A user whose paper holds b1-1, the one question search finds for "inguinal hernia" (the
+    // paper draws five of the ten at random).
+    std::optional<User> u;
+    Paper p;
+    for (int i = 0; i < 40 && !u; ++i) {
+      User candidate = newUser(b.srv, "u" + std::to_string(i) + "@example.com");
+      p = startMini(candidate);
+      if (std::find(p.ids.begin(), p.ids.end(), "b1-1") != p.ids.end()) u.emplace(candidate);
+    }
+    QVERIFY(u);
+    const auto practised = u->practiceIds({{"filter", "all"}, {"limit", 10}});
+    QCOMPARE(practised.size(), std::size_t(5));  // the ten of the bank but the paper's five
+    for (const auto& id : practised)
+      QVERIFY2(std::find(p.ids.begin(), p.ids.end(), id) == p.ids.end(), id.c_str());
+    QCOMPARE(u->call({{"action", "search"}, {"query", "inguinal hernia"}})["questions"].size(),
+             std::size_t(0));
+
+    // Once the paper is marked its questions come back.
+    u->call(finish(p, {1, 1, 1, 1, 1}));
+    QCOMPARE(u->practiceIds({{"filter", "all"}, {"limit", 10}}).size(), std::size_t(10));
+    QCOMPARE(u->call({{"action", "search"}, {"query", "inguinal hernia"}})["questions"].size(),
+             std::size_t(1));
   }
 
   void expiredPaperIsMarkedFromItsSavedAnswers() {

@@ -54,7 +54,8 @@ json practice(Ctx& c, const json& body) {
     if (allowance <= 0) throw rateLimited();
     const int limit = std::min({req.limit, c.cfg.maxSet, allowance});
     const std::int64_t today = startOfDayMs(localDate(c.now, c.cfg.zone), c.cfg.zone);
-    const auto ids = selectPractice(c.db, c.userId, req, limit, c.now, today);
+    const auto ids = selectPractice(c.db, c.userId, req, limit, c.now, today,
+                                    openMockQuestions(c.db, c.userId, c.now));
     const QString session = QString::fromStdString(crypto::uuid4());
     // A set that serves nothing takes no answers and leaves no row: asking for nothing over and
     // over (it costs none of the allowance) must not fill the store.
@@ -138,7 +139,14 @@ json search(Ctx& c, const json& body) {
     SearchIndex& index = searchIndex(c.db);
     // Questions written by other means than the bank loader are indexed on first search.
     index.addMissing(c.db);
-    const std::vector<QString> ids = index.search(c.db, terms, std::min(kSearchMax, allowance));
+    // The questions of a running paper are not found: their answers wait for its marking.
+    const std::vector<QString> onPaper = openMockQuestions(c.db, c.userId, c.now);
+    const int wanted = std::min(kSearchMax, allowance);
+    std::vector<QString> ids = index.search(c.db, terms, wanted + int(onPaper.size()));
+    std::erase_if(ids, [&](const QString& id) {
+      return std::find(onPaper.begin(), onPaper.end(), id) != onPaper.end();
+    });
+    if (ids.size() > std::size_t(wanted)) ids.resize(std::size_t(wanted));
     countServed(c.db, c.userId, ids, c.now, c.cfg.zone);
     return json{{"questions", questionsJson(c, ids)}};
   });

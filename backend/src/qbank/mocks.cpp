@@ -132,17 +132,24 @@ json startMock(Db& db, const QbankConfig& cfg, const QString& userId, const json
   });
 }
 
-bool inOpenMock(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs) {
+std::vector<QString> openMockQuestions(Db& db, const QString& userId, std::int64_t nowMs) {
   auto m = db.query(
       "SELECT questions FROM qb_mocks WHERE user_id = ? AND finished_at IS NULL"
       " AND abandoned_at IS NULL AND ends_at >= ?",
       {userId, qlonglong(nowMs - kMockGraceMs)});
-  const std::string id = questionId.toStdString();
+  std::vector<QString> out;
   while (m.next()) {
     const json ids = json::parse(m.value(0).toString().toStdString(), nullptr, false);
-    if (ids.is_array() && std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+    if (!ids.is_array()) continue;
+    for (const json& id : ids)
+      if (id.is_string()) out.push_back(QString::fromStdString(id.get<std::string>()));
   }
-  return false;
+  return out;
+}
+
+bool inOpenMock(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs) {
+  const auto ids = openMockQuestions(db, userId, nowMs);
+  return std::find(ids.begin(), ids.end(), questionId) != ids.end();
 }
 
 json finishMock(Db& db, const QbankConfig& cfg, const QString& userId, const json& body,
@@ -169,8 +176,11 @@ json finishMock(Db& db, const QbankConfig& cfg, const QString& userId, const jso
       const int options = questions[i] ? questions[i]->optionCount() : kOptionCount;
       if (a < -1 || a >= options) throw badRequest();
       chosen[i] = int(a);
-      // Clamped as a real first: a huge value must not overflow the conversion.
-      ms[i] = std::int64_t(std::clamp(times[i].get<double>(), 0.0, double(kMaxAnswerMs)));
+      // Clamped as a real first: a huge value must not overflow the conversion. No time at all
+      // is not a time: the app sends 0 for a question it has none for (an answer given before
+      // the paper was resumed on a new start), and averages leave such answers out.
+      const double t = std::clamp(times[i].get<double>(), 0.0, double(kMaxAnswerMs));
+      if (t >= 1) ms[i] = std::int64_t(t);
     }
 
     // A repeated finish (a reply lost on the way) gets the first marking again.

@@ -25,6 +25,9 @@ std::vector<std::pair<QString, int>> apportion(const std::vector<std::pair<QStri
 // Whether the question is on one of the user's papers that still takes answers (neither marked
 // nor left, and not past its end): its answer packs wait for the marking.
 bool inOpenMock(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs);
+// The questions of all such papers: practice and search leave them out (their answers would be
+// refused, and the set could not be finished).
+std::vector<QString> openMockQuestions(Db& db, const QString& userId, std::int64_t nowMs);
 
 // {"id", "ends_at", "questions"}; throws QbankError (bad_request, empty, rate_limited).
 nlohmann::json startMock(Db& db, const QbankConfig& cfg, const QString& userId,

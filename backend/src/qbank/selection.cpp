@@ -105,7 +105,8 @@ std::vector<WeakArea> weakSubcategories(Db& db, const QString& userId) {
 }
 
 std::vector<QString> selectPractice(Db& db, const QString& userId, const PracticeRequest& req,
-                                    int limit, std::int64_t nowMs, std::int64_t startOfTodayMs) {
+                                    int limit, std::int64_t nowMs, std::int64_t startOfTodayMs,
+                                    const std::vector<QString>& leaveOut) {
   std::vector<QString> out;
   if (limit <= 0) return out;
 
@@ -139,6 +140,8 @@ std::vector<QString> selectPractice(Db& db, const QString& userId, const Practic
     sql += QStringLiteral(" AND q.subject = :subject");
     binds.emplace_back(QStringLiteral(":subject"), *req.subject);
   }
+  if (!leaveOut.empty())
+    sql += QStringLiteral(" AND q.id NOT IN (%1)").arg(bindList(QStringLiteral("x"), leaveOut));
   if (req.talmere) sql += QStringLiteral(" AND q.talmere = 1");
   if (req.images)
     sql += *req.images ? QStringLiteral(" AND q.image IS NOT NULL")

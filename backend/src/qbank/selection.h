@@ -42,9 +42,10 @@ enum class RevisionGroup {
   NotAttempted = 6,     // never answered
 };
 
-// Ids of the selected questions, at most `limit`.
+// Ids of the selected questions, at most `limit`, none of `leaveOut`.
 std::vector<QString> selectPractice(Db& db, const QString& userId, const PracticeRequest& req,
-                                    int limit, std::int64_t nowMs, std::int64_t startOfTodayMs);
+                                    int limit, std::int64_t nowMs, std::int64_t startOfTodayMs,
+                                    const std::vector<QString>& leaveOut = {});
 
 // Subtopics below 60 % right over at least five answers, weakest first.
 struct WeakArea {
