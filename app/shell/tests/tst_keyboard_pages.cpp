@@ -183,6 +183,36 @@ class TestKeyboardPages : public QObject {
 
   // A click on the bottom bar of a paper or of its review leaves the keys with the page: letters
   // choose, arrows move, and the reading keys scroll the question.
+  // The summary of a finished set is closed from the keyboard: Esc closes it and leaves the page
+  // up, Enter takes "Done", which closes the page too.
+  void setSummaryByKeyboard() {
+    Router::instance()->push(Router::Practice,
+                             {{"title", QStringLiteral("Keys")},
+                              {"filter", QVariantMap{{"filter", "all"}, {"limit", 1}}}},
+                             Router::ResultHandler());
+    QVERIFY(topIs("practiceSession"));
+    auto* set = top()->property("controller").value<QObject*>();
+    QTRY_COMPARE_WITH_TIMEOUT(set->property("status").toString(), QStringLiteral("ready"), kWait);
+    QObject* summary = top()->findChild<QObject*>("summaryDialog");
+    QVERIFY(summary);
+    QTest::keyClick(window, Qt::Key_B);
+    QTest::keyClick(window, Qt::Key_Return);  // "Check answer"
+    QTRY_COMPARE_WITH_TIMEOUT(set->property("mainAction").toString(), QStringLiteral("finish"),
+                              kWait);
+    QTest::keyClick(window, Qt::Key_Return);  // "Finish"
+    QTRY_VERIFY(summary->property("opened").toBool());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!summary->property("visible").toBool());
+    QVERIFY(topIs("practiceSession"));
+
+    QTest::keyClick(window, Qt::Key_Return);  // "Finish" again
+    QTRY_VERIFY(summary->property("opened").toBool());
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Return);  // "Done"
+    QTRY_VERIFY_WITH_TIMEOUT(Router::instance()->depth() == 0, kWait);
+  }
+
   void paperKeysAfterAClickOnTheBottomBar() {
     const MockFormat mini = AppState::instance()->bank()->formats().first();
     Router::instance()->push(Router::MockInstructions, {{"format", QVariant::fromValue(mini)}},
