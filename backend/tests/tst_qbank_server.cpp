@@ -515,21 +515,26 @@ class TestQbankServer : public QObject {
   // A request sent again (its reply could not be opened) is the same answer, recorded once; any
   // other difference makes it a new one.
   void repeatedAnswerIsRecordedOnce_data() {
-    QTest::addColumn<json>("second");  // changes to the first request
-    QTest::addColumn<int>("afterS");   // seconds between the two
+    QTest::addColumn<json>("second");       // changes to the first request
+    QTest::addColumn<int>("afterS");        // seconds between the two
+    QTest::addColumn<bool>("sessionless");  // both sent without a practice session (a search set)
     QTest::addColumn<int>("recorded");
-    QTest::addRow("sent again at once") << json::object() << 0 << 1;
-    QTest::addRow("sent again within seconds") << json::object() << 8 << 1;
-    QTest::addRow("the same later") << json::object() << 12 << 2;
-    QTest::addRow("another option") << json{{"chosen", 0}} << 0 << 2;
-    QTest::addRow("another practice session") << json{{"session", "second"}} << 0 << 2;
-    QTest::addRow("without the practice session") << json{{"session", nullptr}} << 0 << 2;
-    QTest::addRow("in review mode") << json{{"mode", "review"}} << 0 << 2;
+    QTest::addRow("sent again at once") << json::object() << 0 << false << 1;
+    QTest::addRow("sent again within seconds") << json::object() << 8 << false << 1;
+    // The app gives a request up after 30 s; the user checks again: one set, one answer.
+    QTest::addRow("sent again after the app's time-out") << json::object() << 45 << false << 1;
+    QTest::addRow("sent again within seconds, no set") << json::object() << 8 << true << 1;
+    QTest::addRow("the same later, no set") << json::object() << 12 << true << 2;
+    QTest::addRow("another option") << json{{"chosen", 0}} << 0 << false << 2;
+    QTest::addRow("another practice session") << json{{"session", "second"}} << 0 << false << 2;
+    QTest::addRow("without the practice session") << json{{"session", nullptr}} << 0 << false << 2;
+    QTest::addRow("in review mode") << json{{"mode", "review"}} << 0 << false << 2;
   }
 
   void repeatedAnswerIsRecordedOnce() {
     QFETCH(json, second);
     QFETCH(int, afterS);
+    QFETCH(bool, sessionless);
     QFETCH(int, recorded);
     BankServer b;
     User u = newUser(b.srv, "a@example.com");
@@ -538,8 +543,9 @@ class TestQbankServer : public QObject {
     };
     const json set = practice();
     const json otherSet = practice();
-    const json first = {{"action", "answer"}, {"question", "a2-1"},        {"chosen", 1},
-                        {"ms", 4000},         {"session", set["session"]}, {"mode", "practice"}};
+    json first = {{"action", "answer"}, {"question", "a2-1"},        {"chosen", 1},
+                  {"ms", 4000},         {"session", set["session"]}, {"mode", "practice"}};
+    if (sessionless) first.erase("session");
     json again = first;
     for (auto it = second.begin(); it != second.end(); ++it)
       again[it.key()] =

@@ -102,10 +102,13 @@ json answer(Ctx& c, const json& body) {
   // (PostgreSQL: one user's answers wait only for that user's).
   c.db.writeGrouped(
       [&] {
+        std::int64_t sameSince = c.now - kSameAnswerMs;
         if (in.practiceSession) {
-          auto s = c.db.query("SELECT 1 FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
-                              {*in.practiceSession, c.userId});
+          auto s =
+              c.db.query("SELECT created_at FROM qb_practice_sessions WHERE id = ? AND user_id = ?",
+                         {*in.practiceSession, c.userId});
           if (!s.next()) throw badRequest();
+          sameSince = std::min(sameSince, std::int64_t(s.value(0).toLongLong()) - 1);
         }
         // Answers only for what was handed out, so that nobody collects the bank's answers, and
         // none for a paper still running.
@@ -113,7 +116,7 @@ json answer(Ctx& c, const json& body) {
             inOpenMock(c.db, c.userId, in.questionId, c.now))
           throw badRequest();
         // The same request again (its reply was lost on the way) is the same answer.
-        if (const auto first = recentSameAnswer(c.db, in, c.now)) {
+        if (const auto first = recentSameAnswer(c.db, in, sameSince)) {
           in.correct = *first;
           return;
         }

@@ -19,13 +19,14 @@ std::optional<QDate> examDate(Db& db, const QString& userId) {
 
 }  // namespace
 
-std::optional<bool> recentSameAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs) {
+std::optional<bool> recentSameAnswer(Db& db, const AnswerInput& a, std::int64_t sinceMs) {
   auto r = db.query(
       "SELECT correct FROM qb_answers WHERE user_id = ? AND at > ? AND question_id = ?"
-      " AND chosen = ? AND mode = ? AND COALESCE(practice_session, '') = ?"
+      " AND chosen = ? AND mode = ?"
+      " AND COALESCE(practice_session, '') = COALESCE(?, '')"
       " ORDER BY at DESC LIMIT 1",
-      {a.userId, qlonglong(nowMs - kSameAnswerMs), a.questionId, a.chosen,
-       QString::fromStdString(a.mode), a.practiceSession.value_or(QString())});
+      {a.userId, qlonglong(sinceMs), a.questionId, a.chosen, QString::fromStdString(a.mode),
+       a.practiceSession.value_or(QString())});
   if (!r.next()) return std::nullopt;
   return r.value(0).toInt() != 0;
 }

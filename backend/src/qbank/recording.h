@@ -35,10 +35,13 @@ struct AnswerInput {
   std::optional<QString> mockId;
 };
 
-// The same user, question, option, mode and practice session (or none) answered within
-// kSameAnswerMs: a request sent again. Gives that answer's result (right or wrong), or none.
+// The same user, question, option, mode and practice session (or none) answered after `sinceMs`:
+// a request sent again. Gives that answer's result (right or wrong), or none. Without a practice
+// session the window is kSameAnswerMs; a practice set asks each of its questions once, so within
+// one the window is the set's life (a request sent again after the app's own time-out, which is
+// longer than any short window, is still the same answer).
 constexpr std::int64_t kSameAnswerMs = 10000;
-std::optional<bool> recentSameAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs);
+std::optional<bool> recentSameAnswer(Db& db, const AnswerInput& a, std::int64_t sinceMs);
 
 void recordAnswer(Db& db, const AnswerInput& a, std::int64_t nowMs, const QTimeZone& zone,
                   const ScheduleRule& rule);
