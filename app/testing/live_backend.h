@@ -76,6 +76,7 @@ class RecordingPort : public BackendPort {
     const QString action = body.value("action").toString();
     if (failNext.contains(action)) {
       const QString code = failNext.take(action);
+      if (holdMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(holdMs));
       ++finished;
       throw BankException(code);
     }

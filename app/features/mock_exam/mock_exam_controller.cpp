@@ -366,6 +366,8 @@ QCoro::Task<void> MockExamController::send(bool timeUp) {
     times << mock_rules::sentMs(times_.value(q.id, 0));
   }
   const QString id = paper_->id;
+  const auto left = leftWhileSending_ = std::make_shared<bool>(false);
+  const QPointer<RemoteBank> bankRef(bank());
   std::function<void()> refresh = refresher_;
   if (!refresh) {
     QPointer<AppState> state(appState());
@@ -387,6 +389,10 @@ QCoro::Task<void> MockExamController::send(bool timeUp) {
   }
   // A marked paper changes the figures even when its page has gone.
   if (result) refresh();
+  if (!result && *left) {
+    leftSet().insert(id);
+    abandonInBackground(bankRef, id);
+  }
   if (!self) co_return;
   if (result) {
     submitted_ = true;
@@ -423,6 +429,7 @@ QVariantMap MockExamController::buildResultInputs(const MockResult& result) cons
 void MockExamController::leave() {
   if (closed_) return;
   const bool giveUp = paper_ && !submitted_ && !submitting_;
+  if (submitting_ && leftWhileSending_) *leftWhileSending_ = true;
   closed_ = true;
   ticker_.stop();
   saver_.stop();

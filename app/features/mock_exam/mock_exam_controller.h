@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/models.h"
@@ -198,6 +199,9 @@ class MockExamController : public QObject, public QQmlParserStatus {
   bool submitting_ = false;
   bool submitted_ = false;
   bool closed_ = false;
+  // Set by leave() while a submission is on its way: should it fail, the paper is given up (the
+  // user was told it would be lost). Shared with the submission, which may outlive the page.
+  std::shared_ptr<bool> leftWhileSending_;
   QVariantList dialogLines_;
   QVariantMap resultInputs_;
   QTimer ticker_;

@@ -374,6 +374,25 @@ class TstMockExam : public QObject {
     QCOMPARE(live->port->actions("mock_abandon").size(), 0);
   }
 
+  // The user was told the paper would be lost: when the submission on its way fails, it is given
+  // up rather than left running (offered for resuming, or marked from its saves later).
+  void leavingWhileASubmissionFailsGivesThePaperUp() {
+    Paper p(*live);
+    QVERIFY(p.started());
+    const QString id = p->paper()->id;
+    live->port->holdMs = 300;
+    live->port->failNext.insert("mock_finish", "network");
+    p->submit();
+    p->confirmSubmit();
+    QVERIFY(p->submitting());
+    p->leave();
+    p.c.reset();  // the page goes with the controller; the submission runs on
+    QVERIFY(QTest::qWaitFor([&] { return live->port->actions("mock_abandon").size() == 1; }));
+    live->port->holdMs = 0;
+    QVERIFY(MockExamController::leftPapers().contains(id));
+    QVERIFY(!QCoro::waitFor(live->bank()->openMock()).has_value());
+  }
+
   void startFailureShowsTheServiceMessage() {
     Paper p(*live);
     live->port->failNext.insert("mock_start", "rate_limited");
