@@ -22,6 +22,11 @@ QSet<QString>& leftSet() {
   return left;
 }
 
+QSet<QString>& markedSet() {
+  static QSet<QString> marked;
+  return marked;
+}
+
 // A paper nobody will sit any more is given up on the service, so that it is neither offered
 // for resuming nor marked later. Runs on after the page has gone; a few tries, then it is left
 // to the service (the paper then simply runs out).
@@ -65,6 +70,13 @@ MockExamController::MockExamController(QObject* parent) : QObject(parent) {
 MockExamController::~MockExamController() { close(); }
 
 const QSet<QString>& MockExamController::leftPapers() { return leftSet(); }
+
+const QSet<QString>& MockExamController::markedPapers() { return markedSet(); }
+
+void MockExamController::giveUp(RemoteBank* bank, const QString& mockId) {
+  leftSet().insert(mockId);
+  abandonInBackground(QPointer<RemoteBank>(bank), mockId);
+}
 
 AppState* MockExamController::appState() const {
   return state_ ? state_.data() : AppState::instance();
@@ -388,11 +400,11 @@ QCoro::Task<void> MockExamController::send(bool timeUp) {
     qCWarning(lcMock) << "submitting the paper failed:" << e.what();
   }
   // A marked paper changes the figures even when its page has gone.
-  if (result) refresh();
-  if (!result && *left) {
-    leftSet().insert(id);
-    abandonInBackground(bankRef, id);
+  if (result) {
+    markedSet().insert(id);
+    refresh();
   }
+  if (!result && *left) giveUp(bankRef, id);
   if (!self) co_return;
   if (result) {
     submitted_ = true;
@@ -428,15 +440,12 @@ QVariantMap MockExamController::buildResultInputs(const MockResult& result) cons
 
 void MockExamController::leave() {
   if (closed_) return;
-  const bool giveUp = paper_ && !submitted_ && !submitting_;
+  const bool givingUp = paper_ && !submitted_ && !submitting_;
   if (submitting_ && leftWhileSending_) *leftWhileSending_ = true;
   closed_ = true;
   ticker_.stop();
   saver_.stop();
-  if (giveUp) {
-    leftSet().insert(paper_->id);
-    abandonInBackground(QPointer<RemoteBank>(bank()), paper_->id);
-  }
+  if (givingUp) giveUp(bank(), paper_->id);
   notify();
 }
 

@@ -161,6 +161,11 @@ class MockExamController : public QObject, public QQmlParserStatus {
   // Papers left on purpose in this run of the app: the tab offers none of them again, even
   // before the service has heard.
   static const QSet<QString>& leftPapers();
+  // Papers marked in this run: a tab whose look-up failed since still knows they are over.
+  static const QSet<QString>& markedPapers();
+  // Leaves the paper on the service in the background (a few tries) and adds it to leftPapers.
+  // Called again when the service still offers a paper that was left (the tries had failed).
+  static void giveUp(RemoteBank* bank, const QString& mockId);
 
  signals:
   void inputsChanged();

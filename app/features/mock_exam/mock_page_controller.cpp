@@ -79,6 +79,7 @@ QVariantList MockPageController::formats() const {
 
 bool MockPageController::hasOpenPaper() const {
   return openPaper_ && !MockExamController::leftPapers().contains(openPaper_->id) &&
+         !MockExamController::markedPapers().contains(openPaper_->id) &&
          openPaper_->ends_at.toMSecsSinceEpoch() > now();
 }
 
@@ -149,6 +150,9 @@ QCoro::Task<void> MockPageController::loadOpenPaper() {
   if (!self || generation != generation_) co_return;
   if (failed) co_return;
   openPaper_ = std::move(paper);
+  // Left in this run, yet still open on the service: the tries to give it up had failed.
+  if (openPaper_ && MockExamController::leftPapers().contains(openPaper_->id))
+    MockExamController::giveUp(appState() ? appState()->bank() : nullptr, openPaper_->id);
   if (openPaper_) {
     const qint64 left = openPaper_->ends_at.toMSecsSinceEpoch() - now();
     if (left > 0) expiry_.start(int(std::min<qint64>(left + 1, 24LL * 3600 * 1000)));

@@ -450,6 +450,46 @@ class TstMockExam : public QObject {
     again->confirmSubmit();
     QVERIFY(again.settled());
     QCOMPARE(ints(again.sent("answers")), (QList<int>{1, 3, -1, -1}));
+
+    // The tab's next look-up fails: it still knows the paper is over.
+    const qsizetype looks = live->port->actions("mock_open").size();
+    live->port->failNext.insert("mock_open", "network");
+    tab.refreshOpenPaper();
+    QVERIFY(QTest::qWaitFor([&] { return live->port->actions("mock_open").size() > looks; }));
+    QVERIFY(!tab.hasOpenPaper());
+  }
+
+  // Every try to give a left paper up failed (no connection): the tab, finding it still open
+  // on the service, gives it up again rather than offer it or let it be marked later.
+  void aLeftPaperStillOpenIsGivenUpAgain() {
+    QCoro::waitFor(live->state->openSession());
+    Paper p(*live);
+    QVERIFY(p.started());
+    const QString id = p->paper()->id;
+    live->port->failNext.insert("mock_abandon", "network");
+    p->leave();
+    for (qsizetype tries = 1; tries < 3; ++tries) {
+      QVERIFY(QTest::qWaitFor(
+          [&] {
+            return live->port->actions("mock_abandon").size() == tries &&
+                   !live->port->failNext.contains("mock_abandon");
+          },
+          15000));
+      live->port->failNext.insert("mock_abandon", "network");
+    }
+    QVERIFY(
+        QTest::qWaitFor([&] { return live->port->actions("mock_abandon").size() == 3; }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return !live->port->failNext.contains("mock_abandon"); }));
+    QVERIFY(QCoro::waitFor(live->bank()->openMock()).has_value());  // still open
+
+    MockPageController tab;
+    tab.setAppState(live->state.get());
+    tab.setClock([this] { return live->server.clock().nowMs(); });
+    tab.refreshOpenPaper();
+    QVERIFY(QTest::qWaitFor([&] { return live->port->actions("mock_abandon").size() == 4; }));
+    QVERIFY(!tab.hasOpenPaper());
+    QVERIFY(QTest::qWaitFor([&] { return !QCoro::waitFor(live->bank()->openMock()).has_value(); }));
+    QVERIFY(MockExamController::leftPapers().contains(id));
   }
 
   void savesThatFailAreRetriedInTheBackground() {
