@@ -75,13 +75,17 @@ WrkResult parseWrk(const QString& out) {
   return r;
 }
 
-QProcess* startWrk(int port, int threads, int connections, double seconds, const QString& script) {
+// `offset`: where in the script's sequence of answers this wrk starts (several wrk processes
+// running one script must not send the same answers, which the service would take as one).
+QProcess* startWrk(int port, int threads, int connections, double seconds, const QString& script,
+                   int offset = 0) {
   auto* p = new QProcess;
   p->setProcessChannelMode(QProcess::MergedChannels);
   QStringList args{QStringLiteral("-t%1").arg(threads), QStringLiteral("-c%1").arg(connections),
                    QStringLiteral("-d%1s").arg(int(seconds)), QStringLiteral("--latency")};
   if (!script.isEmpty()) args << QStringLiteral("-s") << script;
   args << QStringLiteral("http://127.0.0.1:%1/").arg(port);
+  if (!script.isEmpty()) args << QStringLiteral("--") << QString::number(offset);
   p->start(QStringLiteral("wrk"), args);
   return p;
 }
@@ -133,7 +137,7 @@ QString answerScript(const ServerProcess& p, int users, const QString& dir) {
       << "local key = \"" << kKey << "\"\n"
       << R"(local next_id = 0
 function setup(thread) thread:set("id", next_id); next_id = next_id + 1 end
-function init(args) n = (id or 0) * 7919 end
+function init(args) n = (id or 0) * 7919 + (tonumber(args[1]) or 0) end
 function request()
   n = n + 1
   local u = (n % #tokens) + 1
@@ -234,9 +238,10 @@ int main(int argc, char** argv) {
     const QString script = answerScript(*servers[0], users, store.data());
     WrkResult sum;
     std::vector<QProcess*> runs;
-    for (auto& s : servers)
-      runs.push_back(startWrk(s->port(), c.processes == 1 ? 2 : 1,
-                              std::max(1, connections / c.processes), seconds, script));
+    for (std::size_t i = 0; i < servers.size(); ++i)
+      runs.push_back(startWrk(servers[i]->port(), c.processes == 1 ? 2 : 1,
+                              std::max(1, connections / c.processes), seconds, script,
+                              int(i) * 20011));
     for (QProcess* p : runs) {
       const WrkResult r = finishWrk(p);
       sum.rps += r.rps;
