@@ -134,24 +134,19 @@ class ProcessStore {
 
   // jwtSecret: a signing secret other than the store's (a process that must be refused).
   QStringList args(const std::string& jwtSecret = {}) const {
-    QStringList a{QStringLiteral("--data"),
-                  data(),
-                  QStringLiteral("--jwt-secret"),
-                  QString::fromStdString(jwtSecret.empty() ? _secret : jwtSecret),
-                  QStringLiteral("--publishable-key"),
-                  QString::fromStdString(_key),
-                  QStringLiteral("--confirm-email"),
-                  QStringLiteral("false"),
-                  QStringLiteral("--argon2-memory-kib"),
-                  QStringLiteral("64"),
-                  QStringLiteral("--argon2-iterations"),
-                  QStringLiteral("1"),
-                  QStringLiteral("--threads"),
-                  QString::number(_threads),
-                  QStringLiteral("--content-dir"),
-                  QStringLiteral(CORVANE_SAMPLE_BANK_DIR)};
+    // Values go after "=": a random secret may itself start with "--", which on its own would
+    // read as the next option.
+    QStringList a{QStringLiteral("--data=") + data(),
+                  QStringLiteral("--jwt-secret=") +
+                      QString::fromStdString(jwtSecret.empty() ? _secret : jwtSecret),
+                  QStringLiteral("--publishable-key=") + QString::fromStdString(_key),
+                  QStringLiteral("--confirm-email=false"),
+                  QStringLiteral("--argon2-memory-kib=64"),
+                  QStringLiteral("--argon2-iterations=1"),
+                  QStringLiteral("--threads=") + QString::number(_threads),
+                  QStringLiteral("--content-dir=" CORVANE_SAMPLE_BANK_DIR)};
     a << _extra;
-    if (_schema) a << QStringLiteral("--database-url") << QString::fromStdString(_schema->url());
+    if (_schema) a << QStringLiteral("--database-url=") + QString::fromStdString(_schema->url());
     return a;
   }
 
