@@ -33,6 +33,8 @@ class RecordingPort : public BackendPort {
   QList<QJsonObject> writes;
   // The next request whose action is the key fails with the code (once).
   QHash<QString, QString> failNext;
+  // The next reply to each of these actions cannot be read (it is not a JSON object).
+  QSet<QString> garbleNext;
   // Table writes to these tables fail with a connection error.
   QSet<QString> failingTables;
   // Replies to these actions wait this long before they are handed back.
@@ -81,6 +83,7 @@ class RecordingPort : public BackendPort {
       throw BankException(code);
     }
     QJsonValue reply = co_await inner_.invoke(name, body);
+    if (garbleNext.remove(action)) reply = QJsonValue(QStringLiteral("garbled"));
     if (holdMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(holdMs));
     ++finished;
     co_return reply;

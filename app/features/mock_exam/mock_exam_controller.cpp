@@ -396,8 +396,11 @@ QCoro::Task<void> MockExamController::send(bool timeUp) {
   } catch (const BankException& e) {
     message = e.message();
   } catch (const std::exception& e) {
-    // Not the service's own refusal: the paper stays as it is and can be sent again.
+    // A reply that cannot be opened or read. The paper may or may not have been marked; the
+    // service takes a repeated finish as the same one, so the user is told, the clock runs on
+    // and sending again (or the next tick after time-up) is safe.
     qCWarning(lcMock) << "submitting the paper failed:" << e.what();
+    message = BankException::messageFor(QStringLiteral("network"));
   }
   // A marked paper changes the figures even when its page has gone.
   if (result) {

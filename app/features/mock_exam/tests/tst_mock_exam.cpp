@@ -338,6 +338,30 @@ class TstMockExam : public QObject {
     QCOMPARE(live->port->actions("mock_finish").size(), 2);
   }
 
+  // The service marked the paper but its reply could not be read: the user is told, the clock
+  // runs on, and sending again brings the first marking back.
+  void anUnreadableReplyIsShownAndTheClockRunsOn() {
+    Paper p(*live);
+    QVERIFY(p.started());
+    p->choose(1);
+    live->port->garbleNext.insert("mock_finish");
+    p->submit();
+    p->confirmSubmit();
+    QVERIFY(p.settled());
+    QCOMPARE(Toast::instance()->message(), BankException::messageFor("network"));
+    QVERIFY(!p->submitted());
+    QVERIFY(p->tickerRunning());
+    QCOMPARE(p->currentChosen(), 1);
+
+    // After time-up the next tick sends it again.
+    QSignalSpy marked(p.c.get(), &MockExamController::marked);
+    p.skew = 10 * kMinute + 1;
+    p->tick();
+    QVERIFY(QTest::qWaitFor([&] { return marked.count() == 1; }, 15000));
+    QCOMPARE(live->port->actions("mock_finish").size(), 2);
+    QCOMPARE(marked.first().first().toMap().value("result").value<MockResult>().unanswered, 3);
+  }
+
   void leavingSendsNoSubmissionAndGivesThePaperUp() {
     Paper p(*live);
     QVERIFY(p.started());
