@@ -301,6 +301,28 @@ class TestQbankMocks : public QObject {
     QCOMPARE(other.raw({{"action", "mock_abandon"}, {"mock", q.id}}).status, 400);
   }
 
+  // Marking a second paper would show the answers of the first while it still takes answers.
+  void aNewPaperLeavesOutTheRunningPapersQuestions() {
+    BankServer b;  // ten questions; a mini paper takes five
+    User u = newUser(b.srv, "a@example.com");
+    const Paper first = startMini(u);
+    const Paper second = startMini(u);
+    QCOMPARE(second.ids.size(), std::size_t(5));
+    for (const auto& id : second.ids)
+      QVERIFY2(std::find(first.ids.begin(), first.ids.end(), id) == first.ids.end(), id.c_str());
+    // With every question on a running paper there is nothing left to draw.
+    const auto third = u.raw({{"action", "mock_start"}, {"format", "mini"}});
+    QCOMPARE(third.status, 422);
+    QCOMPARE(third.json["error"].get<std::string>(), std::string("empty"));
+
+    // A marked paper's questions come back; the first paper's still stay out.
+    u.call(finish(second, {-1, -1, -1, -1, -1}));
+    const Paper fourth = startMini(u);
+    QCOMPARE(fourth.ids.size(), std::size_t(5));
+    for (const auto& id : fourth.ids)
+      QVERIFY2(std::find(first.ids.begin(), first.ids.end(), id) == first.ids.end(), id.c_str());
+  }
+
   void newestRunningPaperIsOffered() {
     BankServer b;
     User u = newUser(b.srv, "a@example.com");

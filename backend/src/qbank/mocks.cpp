@@ -91,9 +91,21 @@ json startMock(Db& db, const QbankConfig& cfg, const QString& userId, const json
 
   return db.write([&] {
     markExpiredMocks(db, cfg, userId, nowMs);
+    // The questions of the user's running papers are left out: marking this one would show
+    // their answers while those still take answers.
+    QString notRunning;
+    QVariantList running;
+    for (const QString& q : openMockQuestions(db, userId, nowMs)) running << q;
+    if (!running.isEmpty()) {
+      QStringList marks;
+      for (qsizetype i = 0; i < running.size(); ++i) marks << QStringLiteral("?");
+      notRunning = QStringLiteral(" AND id NOT IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    }
     std::vector<std::pair<QString, int>> counts;
-    QSqlQuery c = db.exec(
-        "SELECT category_id, COUNT(*) FROM questions GROUP BY category_id ORDER BY category_id");
+    QSqlQuery c =
+        db.exec(QStringLiteral("SELECT category_id, COUNT(*) FROM questions WHERE 1 = 1") +
+                    notRunning + QStringLiteral(" GROUP BY category_id ORDER BY category_id"),
+                running);
     while (c.next()) counts.emplace_back(c.value(0).toString(), c.value(1).toInt());
     c.finish();
     const auto quotas = apportion(counts, wanted);
@@ -106,9 +118,9 @@ json startMock(Db& db, const QbankConfig& cfg, const QString& userId, const json
     std::vector<QString> ids;
     for (const auto& [category, quota] : quotas) {
       if (quota <= 0) continue;
-      QSqlQuery r =
-          db.exec("SELECT id FROM questions WHERE category_id = ? ORDER BY RANDOM() LIMIT ?",
-                  {category, quota});
+      QSqlQuery r = db.exec(QStringLiteral("SELECT id FROM questions WHERE category_id = ?") +
+                                notRunning + QStringLiteral(" ORDER BY RANDOM() LIMIT ?"),
+                            QVariantList{category} + running + QVariantList{quota});
       while (r.next()) ids.push_back(r.value(0).toString());
     }
     std::shuffle(ids.begin(), ids.end(), std::mt19937(std::random_device{}()));
