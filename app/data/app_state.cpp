@@ -272,7 +272,13 @@ QCoro::Task<bool> AppState::_toggle(QSet<QString> AppState::*set, QString questi
     (this->*set).remove(questionId);
   }
   const quint64 change = ++changes_;
-  changesOf(set)[questionId] = Change{change, 0};
+  {
+    Change& c = changesOf(set)[questionId];
+    if (c.pending == 0) c = Change{change, change, 0, 0, !on, 0};  // nothing else on its way
+    c.made = change;
+    c.ended = 0;
+    ++c.pending;
+  }
   notify();  // the button changes before the service answers
 
   bool failed = false;
@@ -282,23 +288,31 @@ QCoro::Task<bool> AppState::_toggle(QSet<QString> AppState::*set, QString questi
     failed = true;  // the undo and the answer are the trace; the caller says so
   }
   if (!self) co_return !failed;
-  // Only the question's latest toggle (of this sign-in) speaks for it.
   auto& changes = changesOf(set);
-  const auto latest = changes.find(questionId);
-  if (latest == changes.end() || latest->made != change) co_return !failed;
-  if (!failed) {
-    latest->ended = ++changes_;
-    co_return true;
+  const auto it = changes.find(questionId);
+  // Signed out meanwhile: this toggle belongs to no one's set any more.
+  if (it == changes.end() || it->first > change) co_return !failed;
+  Change& c = *it;
+  --c.pending;
+  if (!failed && change > c.heldBy) {
+    c.held = on;
+    c.heldBy = change;
   }
-  // Undone: the service kept what it had, and the set says so again.
-  if (on) {
-    (this->*set).remove(questionId);
-  } else {
-    (this->*set).insert(questionId);
+  const bool latest = c.made == change;
+  if (c.pending == 0) {
+    c.ended = ++changes_;
+    // The latest did not land: the set shows again what the service kept.
+    if (c.heldBy != c.made && (this->*set).contains(questionId) != c.held) {
+      if (c.held) {
+        (this->*set).insert(questionId);
+      } else {
+        (this->*set).remove(questionId);
+      }
+      notify();
+    }
   }
-  latest->ended = ++changes_;
-  notify();
-  co_return false;
+  // Only the latest toggle speaks for the question: an earlier one's outcome is the latest's.
+  co_return latest ? !failed : true;
 }
 
 QCoro::Task<void> AppState::reloadProfile() {

@@ -164,13 +164,20 @@ class AppState : public QObject {
   Profile profile_;
   QSet<QString> bookmarks_;
   QSet<QString> flagged_;
-  // The latest toggle of each question's bookmark or flag, on a clock of toggles and their
-  // ends: when it was made, and when its write ended (0 while it is on its way). A refresh keeps
-  // the local value of every toggle that had not ended when the refresh began (the service's
-  // answer may not hold it yet); the rest are the service's to say, and are forgotten.
+  // Each question's toggles of a bookmark or flag whose writes overlap, on a clock of toggles
+  // and their ends: when the first and the latest were made, and when the last write ended (0
+  // while any is on its way). A refresh keeps the local value of every question whose writes had
+  // not all ended when the refresh began (the service's answer may not hold them yet); the rest
+  // are the service's to say, and are forgotten. `held` is what the service holds as far as
+  // these writes tell: the value before the first, then that of the newest that succeeded
+  // (`heldBy`, 0 for none). When the latest fails the set shows `held` once all have ended.
   struct Change {
+    quint64 first = 0;
     quint64 made = 0;
     quint64 ended = 0;
+    int pending = 0;
+    bool held = false;
+    quint64 heldBy = 0;
   };
   QHash<QString, Change> bookmarkChanges_;
   QHash<QString, Change> flagChanges_;

@@ -305,6 +305,54 @@ class TestAppState : public QObject {
     QCOMPARE(f.state.bookmarks(), QSet<QString>{"q6"});
   }
 
+  // Bookmarking q9 and taking it off again while the first write is still on its way: once both
+  // have ended the button shows what the service holds, and only a failure of the latest is
+  // reported (an earlier one's outcome is decided by the latest).
+  void overlappingToggles_data() {
+    QTest::addColumn<bool>("onFails");
+    QTest::addColumn<bool>("offFails");
+    QTest::addColumn<int>("onMs");
+    QTest::addColumn<int>("offMs");
+    QTest::addColumn<bool>("bookmarked");
+    QTest::addColumn<bool>("offReported");
+    QTest::addRow("both fail, the first ends first") << true << true << 5 << 30 << false << true;
+    QTest::addRow("both fail, the latest ends first") << true << true << 30 << 5 << false << true;
+    QTest::addRow("only the latest fails") << false << true << 5 << 30 << true << true;
+    QTest::addRow("the latest fails before the first lands")
+        << false << true << 30 << 5 << true << true;
+    QTest::addRow("only the first fails") << true << false << 5 << 30 << false << false;
+    QTest::addRow("both land") << false << false << 5 << 30 << false << false;
+  }
+  void overlappingToggles() {
+    QFETCH(bool, onFails);
+    QFETCH(bool, offFails);
+    QFETCH(int, onMs);
+    QFETCH(int, offMs);
+    QFETCH(bool, bookmarked);
+    QFETCH(bool, offReported);
+    Fixture f;
+    run(f.state.refresh());
+    QVERIFY(!f.state.isBookmarked("q9"));
+    auto down = [] { throw backend::ConnectionError("offline"); };
+    if (onFails) f.fail("upsert bookmarks", down);
+    if (offFails) f.fail("remove bookmarks", down);
+    f.port.delayFor = [&](const PortCall& c) {
+      return c.kind == "upsert" ? onMs : c.kind == "remove" ? offMs : 0;
+    };
+    auto on = f.state.toggleBookmark("q9");
+    auto off = f.state.toggleBookmark("q9");
+    QVERIFY(!f.state.isBookmarked("q9"));
+    const bool onSaid = run(std::move(on));
+    const bool offSaid = run(std::move(off));
+    QCOMPARE(f.state.isBookmarked("q9"), bookmarked);
+    QVERIFY(onSaid);
+    QCOMPARE(!offSaid, offReported);
+    // Nothing is on its way any more: the next refresh is the service's to say.
+    f.tables["select bookmarks"] = QJsonArray{QJsonObject{{"question_id", "q9"}}};
+    run(f.state.refresh());
+    QVERIFY(f.state.isBookmarked("q9"));
+  }
+
   void undoAfterSignOutLeavesTheNewSetsAlone() {
     Fixture f;
     run(f.state.refresh());
