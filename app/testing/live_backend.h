@@ -44,6 +44,8 @@ class RecordingPort : public BackendPort {
   int writeHoldMs = 0;
   int writesEnded = 0;
   int finished = 0;
+  // How many requests of each action have come back (answered or failed).
+  QHash<QString, int> ended;
 
   QList<QJsonObject> actions(const QString& action) const {
     QList<QJsonObject> out;
@@ -80,12 +82,14 @@ class RecordingPort : public BackendPort {
       const QString code = failNext.take(action);
       if (holdMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(holdMs));
       ++finished;
+      ++ended[action];
       throw BankException(code);
     }
     QJsonValue reply = co_await inner_.invoke(name, body);
     if (garbleNext.remove(action)) reply = QJsonValue(QStringLiteral("garbled"));
     if (holdMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(holdMs));
     ++finished;
+    ++ended[action];
     co_return reply;
   }
   QCoro::Task<QJsonArray> select(QString table, backend::Query query) override {

@@ -373,7 +373,7 @@ class TstMockExam : public QObject {
     p->leave();
     QVERIFY(!p->tickerRunning());
     QVERIFY(MockExamController::leftPapers().contains(id));
-    QVERIFY(QTest::qWaitFor([&] { return live->port->actions("mock_abandon").size() == 1; }));
+    QVERIFY(QTest::qWaitFor([&] { return live->port->ended.value("mock_abandon") == 1; }));
     p->choose(3);  // nothing more is saved
     p->submit();
     p->confirmSubmit();
@@ -411,7 +411,7 @@ class TstMockExam : public QObject {
     QVERIFY(p->submitting());
     p->leave();
     p.c.reset();  // the page goes with the controller; the submission runs on
-    QVERIFY(QTest::qWaitFor([&] { return live->port->actions("mock_abandon").size() == 1; }));
+    QVERIFY(QTest::qWaitFor([&] { return live->port->ended.value("mock_abandon") == 1; }));
     live->port->holdMs = 0;
     QVERIFY(MockExamController::leftPapers().contains(id));
     QVERIFY(!QCoro::waitFor(live->bank()->openMock()).has_value());
