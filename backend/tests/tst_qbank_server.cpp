@@ -603,8 +603,10 @@ class TestQbankServer : public QObject {
     // 7 of the 10 questions are in cat-a: 3.5 and 1.5 seats, the tie to the larger topic.
     QCOMPARE(inA, 4);
     QCOMPARE(idsOf(paper["questions"]).size(), std::size_t(5));
-    // A format longer than the bank gets every question once.
-    const json big = u.call({{"action", "mock_start"}, {"format", "big"}});
+    // A format longer than the bank gets every question once (another user: a new paper leaves
+    // out the questions of one still running).
+    const json big =
+        newUser(b.srv, "b@example.com").call({{"action", "mock_start"}, {"format", "big"}});
     QCOMPARE(idsOf(big["questions"]).size(), std::size_t(10));
   }
 
