@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "core/log.h"
 
@@ -283,9 +285,19 @@ QSqlDatabase Db::connection() {
                 : std::vector<const char*>{"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                                            "PRAGMA foreign_keys=ON"};
   for (const char* statement : setup) {
-    if (!q.exec(QString::fromLatin1(statement)))
-      throw DbError(DbError::Kind::Other,
-                    std::string(statement) + " failed: " + q.lastError().text().toStdString());
+    // Switching a new SQLite file to WAL takes it whole for a moment, and SQLite reports the
+    // clash at once rather than through the busy timeout: processes that start together on a
+    // new data folder wait their turn here, as long as that timeout.
+    QElapsedTimer waited;
+    waited.start();
+    while (!q.exec(QString::fromLatin1(statement))) {
+      const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+      const bool busy = !_postgres && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+      if (!busy || waited.elapsed() > 10000)
+        throw DbError(DbError::Kind::Other,
+                      std::string(statement) + " failed: " + q.lastError().text().toStdString());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   return db;
 }
