@@ -98,7 +98,22 @@ Router::ResultHandler Router::jsHandler(const QJSValue& onResult) {
   };
 }
 
-int Router::replace(Destination destination, const QVariantMap& inputs) {
+int Router::replace(Destination destination, const QVariantMap& inputs, QObject* from) {
+  if (from) {
+    // The caller may have opened pages of its own while it waited (the terms from the
+    // registration page): they close, and the new page takes the caller's place.
+    qsizetype at = stack_.size() - 1;
+    while (at >= 0 && stack_[at].page != from) --at;
+    if (at < 0) return 0;
+    if (const qsizetype above = stack_.size() - 1 - at; above > 0) {
+      QList<Entry> closed = stack_.mid(at + 1);
+      stack_.resize(at + 1);
+      emit depthChanged();
+      emit stackChange(Pop, 0, QUrl(), QVariantMap(), static_cast<int>(above));
+      settle(std::move(closed), QVariant());
+      if (stack_.size() != at + 1 || stack_.last().page != from) return 0;  // a handler moved on
+    }
+  }
   if (stack_.isEmpty()) return push(destination, inputs, ResultHandler());
   const QUrl page = pageUrl(destination);
   if (page.isEmpty()) {

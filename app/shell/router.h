@@ -97,9 +97,11 @@ class Router : public QObject {
   int push(Destination destination, const QVariantMap& inputs, ResultHandler onResult);
   Q_INVOKABLE int push(Router::Destination destination, const QVariantMap& inputs = {},
                        const QJSValue& onResult = {});
-  // Replaces the page on top; whoever awaited it now awaits the new page. With nothing open,
-  // the same as push.
-  Q_INVOKABLE int replace(Router::Destination destination, const QVariantMap& inputs = {});
+  // Replaces the page on top, or the page `from` when given (the pages it opened above itself
+  // close first; 0 and nothing happens when it is no longer open); whoever awaited it now awaits
+  // the new page. With nothing open, the same as push.
+  Q_INVOKABLE int replace(Router::Destination destination, const QVariantMap& inputs = {},
+                          QObject* from = nullptr);
   // Closes the page on top with `result`.
   Q_INVOKABLE void close(const QVariant& result = {});
   // The user's back: closes the page on top unless it defines confirmBack() and that returns

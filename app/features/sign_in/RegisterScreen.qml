@@ -21,8 +21,9 @@ AuthFrame {
         password: passwordField.text
         confirmation: confirmField.text
         accepted: acceptBox.checkState === Qt.Checked
-        // The code page takes this page's place, so "back" from it returns to sign-in.
-        onCodeNeeded: email => Router.replace(Router.Code, { email: email })
+        // The code page takes this page's place, so "back" from it returns to sign-in (the
+        // terms or privacy page, opened meanwhile, closes).
+        onCodeNeeded: email => Router.replace(Router.Code, { email: email }, page)
         onSignedUp: Router.close()
     }
 

@@ -136,6 +136,33 @@ class TestRouter : public QObject {
     QCOMPARE(router->destinations(), QList<Router::Destination>{Router::Help});
   }
 
+  // The registration page asks for the code page after the user opened the terms from it: the
+  // terms close and the code page takes the registration page's place.
+  void replaceFromAPageBelowTheTop() {
+    View view(router);
+    QObject registerPage, termsPage;
+    QList<QVariant> results;
+    int termsClosed = 0;
+    router->push(Router::Help, {}, Router::ResultHandler());
+    router->attach(router->push(Router::Register, {}, [&](const QVariant& r) { results << r; }),
+                   &registerPage);
+    router->attach(router->push(Router::Terms, {}, [&](const QVariant&) { ++termsClosed; }),
+                   &termsPage);
+    const int id = router->replace(Router::Code, {{"email", "a@b.c"}}, &registerPage);
+    QCOMPARE(termsClosed, 1);
+    QCOMPARE(view.requests.at(view.requests.size() - 2).operation, Router::Pop);
+    QCOMPARE(view.requests.at(view.requests.size() - 2).count, 1);
+    QCOMPARE(view.requests.last().operation, Router::Replace);
+    QCOMPARE(view.requests.last().id, id);
+    QCOMPARE(router->destinations(), (QList<Router::Destination>{Router::Help, Router::Code}));
+    router->close(QVariant("verified"));
+    QCOMPARE(results, QList<QVariant>{QVariant("verified")});
+
+    // A page that is no longer open replaces nothing.
+    QCOMPARE(router->replace(Router::Code, {}, &termsPage), 0);
+    QCOMPARE(router->destinations(), QList<Router::Destination>{Router::Help});
+  }
+
   void backAsksAConfirmingPage() {
     View view(router);
     FakePage page;
