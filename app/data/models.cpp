@@ -109,7 +109,15 @@ QDateTime parseIso(const QString& input) {
     return {};  // a zone needs a time
   }
   const QString zone = m.captured(8);
-  if (zone.isEmpty()) return QDateTime(date, time, Qt::LocalTime);
+  if (zone.isEmpty()) {
+    QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid()) return local;
+    // A local time the clocks skip (in some zones they go forward at midnight, so a plain date
+    // has no midnight): read with the offset before the change, it lands as far past the change
+    // as it was into the gap; a plain date is the start of its day.
+    const int before = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+    return QDateTime(date, time, Qt::OffsetFromUTC, before).toLocalTime();
+  }
   if (zone == QLatin1String("Z") || zone == QLatin1String("z"))
     return QDateTime(date, time, Qt::UTC);
   const int sign = zone.at(0) == QLatin1Char('-') ? -1 : 1;

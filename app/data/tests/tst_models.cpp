@@ -1,4 +1,6 @@
 // Parse helpers and records: defaults, derived values and the malformed shapes that must fail.
+#include <time.h>
+
 #include <QJsonDocument>
 #include <QTest>
 
@@ -121,6 +123,28 @@ class TestModels : public QObject {
     const QDateTime got = models::parseIso(text);
     QCOMPARE(got.isValid(), expected.isValid());
     if (expected.isValid()) QCOMPARE(got.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+  }
+
+  // Where the clocks go forward at midnight a plain date's midnight does not exist: the date
+  // still parses, as the first moment of that day, and a time in the gap moves past it.
+  void isoDatesOnADayWithoutMidnight() {
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "XST4XDT,M9.1.0/0,M4.1.0/0");  // forward an hour at 00:00 on 6 September 2026
+    tzset();
+    // In UTC while the zone holds (a local time is converted when asked).
+    const QDateTime day = models::parseIso("2026-09-06").toUTC();
+    const QDateTime inGap = models::parseIso("2026-09-06T00:30:00").toUTC();
+    const QDateTime dayBefore = models::parseIso("2026-09-05").toUTC();
+    if (saved.isNull())
+      qunsetenv("TZ");
+    else
+      qputenv("TZ", saved);
+    tzset();
+    QVERIFY(day.isValid());
+    QCOMPARE(day, QDateTime(QDate(2026, 9, 6), QTime(4, 0), Qt::UTC));  // 01:00 local
+    QVERIFY(inGap.isValid());
+    QCOMPARE(inGap, QDateTime(QDate(2026, 9, 6), QTime(4, 30), Qt::UTC));
+    QCOMPARE(dayBefore, QDateTime(QDate(2026, 9, 5), QTime(4, 0), Qt::UTC));
   }
 
   void goals_data() {
