@@ -250,7 +250,8 @@ class Client : public QObject {
   QCoro::Task<void> resetPasswordForEmail(QString email);
   QCoro::Task<User> getUser();
   QCoro::Task<User> updatePassword(QString password);  // emits UserUpdated
-  // Always clears the local session and emits SignedOut; a failed server call is only logged.
+  // Clears the local session and emits SignedOut first, then tells the server (a failed server
+  // call is only logged).
   QCoro::Task<void> signOut();
   // Rotates the tokens now (emits TokenRefreshed); a refusal signs out and throws AuthError.
   QCoro::Task<Session> refreshSession();

@@ -139,6 +139,10 @@ QCoro::Task<User> Client::updatePassword(QString password) {
 QCoro::Task<void> Client::signOut() {
   QPointer<Client> self(this);
   const std::optional<Session> s = _session;
+  // Signed out here first: a network that swallows the request would otherwise hold the user
+  // on the page for the whole request time-out. The server is then told with the old token.
+  co_await d->dropSession();
+  if (!self) co_return;
   if (s) {
     HttpRequest r;
     r.verb = "POST";
@@ -154,9 +158,7 @@ QCoro::Task<void> Client::signOut() {
     } catch (const ConnectionError& e) {
       qCWarning(lcBackend) << "Sign-out could not reach the server:" << e.what();
     }
-    if (!self) co_return;
   }
-  co_await d->dropSession();
 }
 
 QCoro::Task<Session> Client::refreshSession() {

@@ -581,6 +581,27 @@ class TestBackendClient : public QObject {
     QVERIFY(rig.client->currentSession());  // offline is no reason to sign out
   }
 
+  // A server slow to answer (or a network that swallows the request) does not hold the user:
+  // the session is gone, and the event sent, before the server's answer.
+  void signOutClearsBeforeTheServerAnswers() {
+    Rig rig;
+    rig.signIn();
+    std::atomic<bool> answered = false;
+    rig.server.on("POST", "/auth/v1/logout", [&](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      res.status = 204;
+      answered = true;
+    });
+    auto task = rig.client->signOut();
+    QTRY_VERIFY(rig.events.contains(AuthEvent::SignedOut));
+    QVERIFY(!answered);
+    QVERIFY(!rig.client->currentSession());
+    runTask(std::move(task));
+    QVERIFY(answered);
+    QCOMPARE(rig.server.seen("POST", "/auth/v1/logout").at(0).header("Authorization"),
+             std::string("Bearer access-1"));
+  }
+
   void signOutDuringARefreshStaysSignedOut() {
     Rig rig;
     rig.signIn();
