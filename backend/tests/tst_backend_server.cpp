@@ -631,7 +631,7 @@ void TestBackendServer::malformedBodies_data() {
       << "/rest/v1/user_goals" << QByteArray(R"({"daily_questions":0})") << 400 << "23514";
   QTest::addRow("rest read-only table")
       << "POST"
-      << "/rest/v1/categories" << QByteArray(R"({"id":"x","name":"y"})") << 401 << "42501";
+      << "/rest/v1/categories" << QByteArray(R"({"id":"x","name":"y"})") << 403 << "42501";
   QTest::addRow("rpc not object") << "POST"
                                   << "/rest/v1/rpc/flag_question" << QByteArray("[]") << 400
                                   << "PGRST102";

@@ -58,8 +58,9 @@ Reply rlsRefused(const TableSpec& t, bool anonymous) {
                    "new row violates row-level security policy for table \"" + t.name + "\"");
 }
 
-Reply permissionDenied(const std::string& what, const std::string& name) {
-  return restError(401, "42501", "permission denied for " + what + " " + name);
+// 401 for an anonymous caller, 403 for a signed-in one, as for a row rule's refusal.
+Reply permissionDenied(const std::string& what, const std::string& name, bool anonymous) {
+  return restError(anonymous ? 401 : 403, "42501", "permission denied for " + what + " " + name);
 }
 
 Reply fromQueryError(const RestQueryError& e) {
@@ -151,7 +152,7 @@ struct TableCall {
   }
 
   Reply select() {
-    if (!table.canSelect) return permissionDenied("table", table.name);
+    if (!table.canSelect) return permissionDenied("table", table.name, caller == nullptr);
     const auto cols = selected();
     std::vector<std::string> where;
     QVariantList args;
@@ -217,7 +218,7 @@ struct TableCall {
   }
 
   Reply insert(const Prefer& prefer) {
-    if (!table.canInsert) return permissionDenied("table", table.name);
+    if (!table.canInsert) return permissionDenied("table", table.name, caller == nullptr);
     json body = parseBody(req.body, false);
     if (body.is_discarded()) return restError(400, "PGRST102", "Empty or invalid json");
     if (body.is_object()) body = json::array({body});
@@ -313,7 +314,7 @@ struct TableCall {
   }
 
   Reply update(const Prefer& prefer) {
-    if (!table.canUpdate) return permissionDenied("table", table.name);
+    if (!table.canUpdate) return permissionDenied("table", table.name, caller == nullptr);
     if (query.filters.empty()) return restError(400, "PGRST100", "an update needs a filter");
     json body = parseBody(req.body, true);
     if (body.is_discarded() || !body.is_object())
@@ -354,7 +355,7 @@ struct TableCall {
   }
 
   Reply remove(const Prefer& prefer) {
-    if (!table.canDelete) return permissionDenied("table", table.name);
+    if (!table.canDelete) return permissionDenied("table", table.name, caller == nullptr);
     if (query.filters.empty()) return restError(400, "PGRST100", "a delete needs a filter");
     const auto returned = selected();
     std::vector<std::string> where;
@@ -385,7 +386,7 @@ Reply callRpc(Server& server, const httplib::Request& req, const std::string& na
                      "Could not find the function public." + name + " in the schema cache");
   if (req.method != "POST")
     return restError(405, "PGRST101", "Only POST is accepted for functions");
-  if (auth.kind != AuthState::Kind::Valid) return permissionDenied("function", name);
+  if (auth.kind != AuthState::Kind::Valid) return permissionDenied("function", name, true);
   json args = parseBody(req.body, true);
   if (args.is_discarded() || !args.is_object())
     return restError(400, "PGRST102", "Empty or invalid json");
@@ -416,7 +417,7 @@ Reply handleRest(Server& server, const httplib::Request& req, const std::string&
     if (!table)
       return restError(404, "PGRST205",
                        "Could not find the table 'public." + name + "' in the schema cache");
-    if (auth.kind != AuthState::Kind::Valid) return permissionDenied("table", name);
+    if (auth.kind != AuthState::Kind::Valid) return permissionDenied("table", name, true);
 
     TableCall call{server, req, *table, &*auth.caller, {}};
     if (auto error = parseRestQuery(*table, req, call.query)) return fromQueryError(*error);
