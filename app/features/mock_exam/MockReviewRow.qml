@@ -14,6 +14,8 @@ ItemDelegate {
     signal tapped()
 
     objectName: "reviewRow" + ((delegate.row.index || 0) + 1)
+    // A delegate takes no focus of its own; this row is a button and is reached with Tab.
+    focusPolicy: Qt.StrongFocus
     padding: 8
     leftPadding: 4
     rightPadding: 4

@@ -151,6 +151,8 @@ Page {
                                 id: examRow
                                 objectName: "examRow"
                                 Layout.fillWidth: true
+                                // A delegate takes no focus of its own; this row is a button.
+                                focusPolicy: Qt.StrongFocus
                                 leftPadding: 8
                                 rightPadding: 8
                                 onClicked: datePicker.get().openPicker()

@@ -90,7 +90,7 @@ TestCase {
         const filled = findChild(column, "filled");
         filled.forceActiveFocus(Qt.TabFocusReason);
         verify(ring(filled).visible);
-        const order = ["outlined", "icon", "card", "chip"];
+        const order = ["outlined", "icon", "card", "chip", "reviewRow", "link"];
         let previous = filled;
         for (const name of order) {
             keyClick(Qt.Key_Tab);

@@ -93,6 +93,11 @@ TestCase {
         keyClick(Qt.Key_Right);
         compare(page.controller.daily, 40);  // the slider's step, not a page turn
         compare(page.controller.page, 3);
+        // The exam date row comes next.
+        keyClick(Qt.Key_Tab);
+        const examRow = findChild(page, "examRow");
+        verify(examRow.activeFocus, "the exam date row has the focus");
+        compare(page.controller.page, 3);
     }
 
     function test_nameFieldTakesTheOneLimit() {
