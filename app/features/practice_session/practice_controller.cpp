@@ -277,7 +277,11 @@ QCoro::Task<void> PracticeController::checkAnswer() {
     message = BankException::messageFor(QStringLiteral("server_error"));
   }
   if (!self || closed_) co_return;  // the page has gone: the reply is dropped
-  if (result) results_.insert(id, *result);
+  if (result) {
+    results_.insert(id, *result);
+    // The options stay tappable during the check; the verdict is for the option that was sent.
+    chosen_.insert(id, chosen);
+  }
   if (message) Toast::show(*message);
   busy_ = false;
   notify();

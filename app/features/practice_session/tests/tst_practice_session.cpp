@@ -7,6 +7,7 @@
 #include "data/bank_exception.h"
 #include "features/common/toast.h"
 #include "features/practice_session/practice_controller.h"
+#include "features/practice_session/practice_rules.h"
 #include "live_backend.h"
 
 namespace {
@@ -244,6 +245,33 @@ class TstPracticeSession : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 15000));
     QCOMPARE(live->port->actions("answer").size(), 1);
     QVERIFY(page->currentAnswered());
+  }
+
+  // A tap while the check runs does not change what was sent, and the verdict shown is the one
+  // for the option the service marked.
+  void aTapDuringTheCheckKeepsTheVerdictOfTheSentOption_data() {
+    QTest::addColumn<bool>("sentRight");
+    QTest::newRow("sent wrong, then tapped the right one") << false;
+    QTest::newRow("sent right, then tapped a wrong one") << true;
+  }
+  void aTapDuringTheCheckKeepsTheVerdictOfTheSentOption() {
+    QFETCH(bool, sentRight);
+    Page page(*live);
+    page->setFilter(QVariant::fromValue(filterOf("all", 2)));
+    page->load();
+    QVERIFY(page.waitLoaded());
+    const int sent = sentRight ? page.rightOption() : page.wrongOption();
+    const int tapped = sentRight ? page.wrongOption() : page.rightOption();
+    live->port->holdMs = 300;
+    page->choose(sent);
+    page->check();
+    QVERIFY(page->busy());
+    page->choose(tapped);
+    QVERIFY(QTest::qWaitFor([&] { return !page->busy(); }, 15000));
+    QVERIFY(page->currentAnswered());
+    QCOMPARE(page->currentChosen(), sent);
+    QCOMPARE(live->port->actions("answer").last().value("chosen").toInt(), sent);
+    QCOMPARE(page->summaryText(), practice::summaryText(1, 2, sentRight ? 1 : 0));
   }
 
   void loadFailureAndTryAgain() {
