@@ -159,6 +159,11 @@ void Router::popToRoot() {
 // Callers hear of their pages' ends, top first; a handler may open new pages meanwhile.
 void Router::settle(QList<Entry> closed, const QVariant& topResult) {
   for (qsizetype i = closed.size() - 1; i >= 0; --i) {
+    QObject* page = closed[i].page;
+    if (page && page->metaObject()->indexOfMethod("pageClosed()") >= 0)
+      QMetaObject::invokeMethod(page, "pageClosed");
+  }
+  for (qsizetype i = closed.size() - 1; i >= 0; --i) {
     ResultHandler handler = std::move(closed[i].onResult);
     if (handler) handler(i == closed.size() - 1 ? topResult : QVariant());
   }

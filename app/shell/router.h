@@ -109,6 +109,9 @@ class Router : public QObject {
   Q_INVOKABLE void back();
   // Closes every open page; each awaiting caller gets an invalid result.
   Q_INVOKABLE void popToRoot();
+  // A page that defines pageClosed() hears at once that it has been closed (by close, back,
+  // popToRoot or the replace of a page below it), while its way off the screen may still be
+  // animating: work that ends after that moment must not act for it any more.
 
   // --- The view's side
   // The page item of entry `id` exists (the view created it).

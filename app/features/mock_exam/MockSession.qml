@@ -31,6 +31,9 @@ Page {
         onMarked: inputs => Router.replace(Router.MockResults, inputs)
     }
 
+    // Closed (Back while the paper loads, a sign-out): a paper that arrives now is not shown.
+    function pageClosed() { controller.close() }
+
     function openNavigator() {
         if (controller.status !== "running")
             return;

@@ -215,8 +215,9 @@ QCoro::Task<void> MockExamController::startPaper() {
     failure = BankException::messageFor(QStringLiteral("network"));
   }
   if (!self || closed_) {
-    // Left while it was on its way: nobody has seen this paper, so none is left running.
-    if (paper && resume.isEmpty()) abandonInBackground(service, paper->id);
+    // Left while it was on its way: nobody has seen this paper, so none is left running, and
+    // the tab does not offer it while giving it up is on its way.
+    if (paper && resume.isEmpty()) giveUp(service, paper->id);
     co_return;
   }
   if (paper && paper->questions.isEmpty()) {

@@ -34,6 +34,7 @@ Page {
         return !(summary.visible || (questionLoader.item && questionLoader.item.sheetOpen));
     }
 
+    function pageClosed() { controller.close() }
     StackView.onRemoved: controller.close()
     Component.onCompleted: body.forceActiveFocus()
     StackView.onActivated: body.forceActiveFocus()

@@ -13,6 +13,8 @@ RefreshPage {
 
     SearchController { id: ctl }
 
+    function pageClosed() { ctl.close() }
+
     Component.onCompleted: field.forceActiveFocus()
 
     BrandTextField {

@@ -30,7 +30,7 @@ void SearchController::clear() { setQuery(QString()); }
 void SearchController::search() { searchNow(); }
 
 QCoro::Task<void> SearchController::searchNow() {
-  if (busy_) co_return;
+  if (busy_ || closed_) co_return;
   const std::optional<QString> query = browse::searchQuery(query_);
   if (!query) {
     messenger_(browse::kTooShort);
@@ -49,7 +49,7 @@ QCoro::Task<void> SearchController::searchNow() {
     // Anything else ends the search without a message.
     qCWarning(lcSearch) << "search failed:" << e.what();
   }
-  if (!self) co_return;
+  if (!self || closed_) co_return;
   busy_ = false;
   emit changed();
   if (failure) {

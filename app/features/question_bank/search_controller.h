@@ -38,10 +38,13 @@ class SearchController : public StatePage {
   QCoro::Task<void> searchNow();
   // Esc: empties the field.
   Q_INVOKABLE void clear();
+  // The page has been closed: a reply still on its way opens nothing and says nothing.
+  Q_INVOKABLE void close() { closed_ = true; }
 
  private:
   QString query_;
   bool busy_ = false;
+  bool closed_ = false;
   PresetOpener presetOpener_;
   Messenger messenger_;
 };

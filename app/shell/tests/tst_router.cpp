@@ -22,6 +22,14 @@ class FakePage : public QObject {
   }
 };
 
+// Stands for a page that wants to hear at once that it has been closed.
+class ClosingPage : public QObject {
+  Q_OBJECT
+ public:
+  int told = 0;
+  Q_INVOKABLE void pageClosed() { ++told; }
+};
+
 struct Request {
   Router::Operation operation;
   int id;
@@ -180,6 +188,34 @@ class TestRouter : public QObject {
     QCOMPARE(closed, 1);
     QCOMPARE(view.requests.last().operation, Router::Pop);
     QCOMPARE(view.requests.last().count, 1);
+  }
+
+  // Every way a page leaves the stack tells it so, once, before its caller hears of it; the
+  // pages that stay are not told.
+  void closedPagesAreTold_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<int>>("told");  // bottom, middle, top
+    QTest::addRow("close") << "close" << QList<int>{0, 0, 1};
+    QTest::addRow("back") << "back" << QList<int>{0, 0, 1};
+    QTest::addRow("pop to root") << "popToRoot" << QList<int>{1, 1, 1};
+    QTest::addRow("replace from below") << "replaceFromBottom" << QList<int>{0, 1, 1};
+  }
+  void closedPagesAreTold() {
+    QFETCH(QString, how);
+    QFETCH(QList<int>, told);
+    ClosingPage pages[3];
+    QList<int> toldWhenCallerHeard;
+    for (ClosingPage& page : pages)
+      router->attach(
+          router->push(Router::Help, {},
+                       [&, p = &page](const QVariant&) { toldWhenCallerHeard << p->told; }),
+          &page);
+    if (how == "close") router->close();
+    if (how == "back") router->back();
+    if (how == "popToRoot") router->popToRoot();
+    if (how == "replaceFromBottom") QVERIFY(router->replace(Router::Terms, {}, &pages[0]) != 0);
+    QCOMPARE((QList<int>{pages[0].told, pages[1].told, pages[2].told}), told);
+    for (int t : toldWhenCallerHeard) QCOMPARE(t, 1);
   }
 
   void backWithoutAConfirmingPageCloses() {

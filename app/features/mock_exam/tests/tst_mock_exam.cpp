@@ -417,6 +417,25 @@ class TstMockExam : public QObject {
     QVERIFY(!QCoro::waitFor(live->bank()->openMock()).has_value());
   }
 
+  // Back while the paper is on its way: the page closes at once (its controller is told, the
+  // page goes a moment later). The paper that then arrives is given up, and the tab does not
+  // offer it meanwhile.
+  void leavingWhileThePaperLoadsGivesItUp() {
+    Paper p(*live);
+    live->port->holdMs = 300;
+    p->start();
+    QCOMPARE(p->status(), QStringLiteral("loading"));
+    p->close();
+    QVERIFY(QTest::qWaitFor([&] { return live->port->ended.value("mock_abandon") == 1; }, 15000));
+    const QString id = live->port->actions("mock_abandon").last().value("mock").toString();
+    QVERIFY(!id.isEmpty());
+    QVERIFY(MockExamController::leftPapers().contains(id));
+    QVERIFY(!p->tickerRunning());
+    QCOMPARE(p->status(), QStringLiteral("loading"));  // nothing was shown
+    live->port->holdMs = 0;
+    QVERIFY(!QCoro::waitFor(live->bank()->openMock()).has_value());
+  }
+
   void startFailureShowsTheServiceMessage() {
     Paper p(*live);
     live->port->failNext.insert("mock_start", "rate_limited");

@@ -339,21 +339,39 @@ class TestBrowsePages : public QObject {
     QVERIFY(!c.busy());
   }
 
+  // A reply that comes after the page has been closed (its way off the screen still animating)
+  // or has gone opens no set and shows no message.
+  void searchPageClosedMeanwhile_data() {
+    QTest::addColumn<bool>("hits");
+    QTest::addColumn<bool>("deleted");
+    QTest::addRow("closed, questions found") << true << false;
+    QTest::addRow("closed, nothing found") << false << false;
+    QTest::addRow("gone, questions found") << true << true;
+  }
   void searchPageClosedMeanwhile() {
+    QFETCH(bool, hits);
+    QFETCH(bool, deleted);
     StateFixture f;
-    f.qbank.reply = [](const QJsonObject&) {
-      return QJsonObject{{"questions", QJsonArray{question("q1")}}};
+    f.qbank.reply = [hits](const QJsonObject&) {
+      return QJsonObject{{"questions", hits ? QJsonArray{question("q1")} : QJsonArray{}}};
     };
     f.port.delayMs = 20;
     bool handed = false;
+    QStringList messages;
     auto* c = new SearchController;
     attach(*c, f);
     c->setPresetOpener([&](const QList<Question>&, const PracticeStart&) { handed = true; });
+    c->setMessenger([&](const QString& m) { messages << m; });
     c->setQuery("hernia");
     auto task = c->searchNow();
-    delete c;
+    if (deleted)
+      delete c;
+    else
+      c->close();
     syncWait(std::move(task));
     QVERIFY(!handed);
+    QCOMPARE(messages, QStringList());
+    if (!deleted) delete c;
   }
 };
 
