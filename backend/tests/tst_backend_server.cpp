@@ -166,6 +166,7 @@ class TestBackendServer : public QObject {
   void queryValidation();
   void refreshTokenRotation();
   void refreshTokenReuseEndsSession();
+  void refreshTokenReusedAfterLostReplies();
   void codesExpireAndAreSingleUse();
   void codesDieAfterFiveWrongTries();
   void recoveryAndNewPassword();
@@ -824,6 +825,35 @@ void TestBackendServer::refreshTokenReuseEndsSession() {
   EXPECT_STATUS(srv.call("POST", "/auth/v1/token?grant_type=refresh_token",
                          json{{"refresh_token", other.refreshToken}}),
                 200);
+}
+
+// A client whose refresh replies are lost sends the same token again, once per try and again
+// minutes later: each reuse is answered for as long as nothing newer has been used. Once the
+// token it was given has been used, the old one is a replay.
+void TestBackendServer::refreshTokenReusedAfterLostReplies() {
+  TestServer srv;
+  const TestSession s = srv.signUpAndConfirm("lost@example.com", kPassword);
+  const auto refresh = [&](const std::string& t) {
+    return srv.call("POST", "/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", t}});
+  };
+  const std::string t0 = s.refreshToken;
+  EXPECT_STATUS(refresh(t0), 200);  // the reply is lost
+  std::string last;
+  for (int reuse = 0; reuse < 3; ++reuse) {
+    srv.clock().advanceS(11);
+    HttpResult r = refresh(t0);
+    EXPECT_STATUS(r, 200);
+    last = sessionFrom(r.json).refreshToken;
+  }
+  srv.clock().advanceS(11);
+  HttpResult r = refresh(last);  // this reply arrives: the client moves on
+  EXPECT_STATUS(r, 200);
+  const std::string current = sessionFrom(r.json).refreshToken;
+  srv.clock().advanceS(11);
+  r = refresh(t0);
+  EXPECT_STATUS(r, 400);
+  QCOMPARE(errorCode(r), std::string("refresh_token_already_used"));
+  EXPECT_STATUS(refresh(current), 400);  // the replay ended the session
 }
 
 void TestBackendServer::codesExpireAndAreSingleUse() {

@@ -385,6 +385,9 @@ QCoro::Task<void> Client::Private::ensureFresh() {
     if (now() >= expiresAt) throw;
   } catch (const AuthError&) {
     // Refused: signed out, so the request goes out anonymously and the service answers it.
+    // Not refused (the auth service busy or failing, the session kept): an expired token would
+    // only be turned away, so the request fails as the refresh did.
+    if (q->_session && now() >= expiresAt) throw;
   } catch (const ReplyFormatError&) {
     if (now() >= expiresAt) throw;
   }

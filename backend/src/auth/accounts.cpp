@@ -147,13 +147,14 @@ json userJson(const UserRecord& u) {
 std::string refreshTokenHash(const std::string& token) { return crypto::sha256Hex(token); }
 
 std::string issueRefreshToken(Server& server, const std::string& sessionId,
-                              const std::optional<std::string>& parentHash) {
+                              const std::optional<std::string>& parentHash,
+                              const std::optional<std::string>& reuseParentHash) {
   const std::string token = crypto::randomToken(32);
   server.db().exec(
-      "INSERT INTO refresh_tokens (token_hash, session_id, parent_hash, revoked, created_at)"
-      " VALUES (?, ?, ?, 0, ?)",
+      "INSERT INTO refresh_tokens (token_hash, session_id, parent_hash, reuse_parent_hash,"
+      " revoked, created_at) VALUES (?, ?, ?, ?, 0, ?)",
       {qv(refreshTokenHash(token)), qv(sessionId), parentHash ? qv(*parentHash) : qvNull(),
-       qlonglong(server.clock().nowMs())});
+       reuseParentHash ? qv(*reuseParentHash) : qvNull(), qlonglong(server.clock().nowMs())});
   return token;
 }
 

@@ -43,8 +43,11 @@ json startSession(Server& server, UserRecord& user);
 json sessionJson(Server& server, const UserRecord& user, const std::string& sessionId,
                  const std::string& refreshToken);
 // Issues a refresh token in the session (child of parentHash when given); returns the token.
+// reuseParentHash: for a token handed out on a reuse, the token whose reuse may again be
+// answered with this one's successor (the parent of the active token it stands for).
 std::string issueRefreshToken(Server& server, const std::string& sessionId,
-                              const std::optional<std::string>& parentHash);
+                              const std::optional<std::string>& parentHash,
+                              const std::optional<std::string>& reuseParentHash = std::nullopt);
 std::string refreshTokenHash(const std::string& token);
 
 enum class CodeKind { Signup, Recovery };

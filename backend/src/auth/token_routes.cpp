@@ -86,18 +86,24 @@ Reply refreshGrant(Call& call) {
       return {authError(400, "session_not_found", "Invalid Refresh Token: Session Not Found"), {}};
 
     std::string parent = hash;
+    std::optional<std::string> reuseParent;
     if (revoked) {
       QSqlQuery a = db.exec(
-          "SELECT token_hash, parent_hash FROM refresh_tokens"
+          "SELECT token_hash, parent_hash, reuse_parent_hash FROM refresh_tokens"
           " WHERE session_id = ? AND revoked = 0 ORDER BY created_at DESC",
           {qv(sessionId)});
-      std::optional<std::string> active, activeParent;
+      std::optional<std::string> active, activeParent, activeReuseParent;
       if (a.next()) {
         active = str(a.value(0));
         activeParent = a.value(1).isNull() ? std::nullopt : std::optional(str(a.value(1)));
+        activeReuseParent = a.value(2).isNull() ? std::nullopt : std::optional(str(a.value(2)));
       }
       a.finish();
-      const bool parentOfActive = active && activeParent && *activeParent == hash;
+      // The active token may itself have been handed out for a reuse: it then stands for the
+      // token it replaced, whose parent may be reused as often as its reply is lost.
+      const bool parentOfActive =
+          active && ((activeParent && *activeParent == hash) ||
+                     (activeReuseParent && *activeReuseParent == hash));
       const bool recent = now - revokedAt < reuseMs;
       if (!active || (!parentOfActive && !recent)) {
         // A stolen token is being replayed: end the whole session.
@@ -107,14 +113,16 @@ Reply refreshGrant(Call& call) {
                 {}};
       }
       // Only hashes are stored, so the active token itself cannot be handed back:
-      // rotate it, which leaves its holder a working successor too.
+      // rotate it, which leaves its holder a working successor too. The new token stands for
+      // the active one, so the token that one came from stays the one whose reuse is answered.
       parent = *active;
+      reuseParent = activeReuseParent ? activeReuseParent : activeParent;
     }
     db.exec(
         "UPDATE refresh_tokens SET revoked = 1, revoked_at = ? WHERE token_hash = ? AND revoked "
         "= 0",
         {qlonglong(now), qv(parent)});
-    const std::string next = issueRefreshToken(call.server, sessionId, parent);
+    const std::string next = issueRefreshToken(call.server, sessionId, parent, reuseParent);
     db.exec("UPDATE auth_sessions SET updated_at = ? WHERE id = ?",
             {qv(rfc3339(now)), qv(sessionId)});
     return {std::nullopt, sessionJson(call.server, *user, sessionId, next)};

@@ -148,6 +148,13 @@ void installCoreSchema(Registry& registry) {
                          {
                              "CREATE INDEX rate_events_at ON rate_events(at)",
                          }});
+  // A token handed out for a reused one stands for the active token it was rotated from: the
+  // token that active one came from may be reused for it again.
+  registry.addMigration({5,
+                         "refresh reuse",
+                         {
+                             "ALTER TABLE refresh_tokens ADD COLUMN reuse_parent_hash TEXT",
+                         }});
   // Fingerprints of the secrets every server process on this database must share.
   registry.addMigration({50,
                          "server identity",

@@ -571,14 +571,36 @@ class TestBackendClient : public QObject {
     QVERIFY(rig.events.isEmpty());
   }
 
-  void offlineWithAnExpiredTokenIsAConnectionError() {
+  // With an expired token and no fresh one to be had (offline, or the auth service failing),
+  // the call fails as the refresh did: sent with the dead token it would come back as "sign in
+  // again", although nobody has signed the user out.
+  void expiredTokenAndAFailingRefresh_data() {
+    QTest::addColumn<int>("status");  // 0: connection broken
+    QTest::addRow("offline") << 0;
+    QTest::addRow("server fault") << 503;
+    QTest::addRow("rate limited") << 429;
+  }
+  void expiredTokenAndAFailingRefresh() {
+    QFETCH(int, status);
     Rig rig(std::nullopt, [](backend::ClientOptions& o) { o.refreshAttempts = 2; });
     rig.signIn("access-1", "refresh-1", kNow - 5);
-    rig.server.on("POST", "/auth/v1/token", breakConnection);
-    QVERIFY_THROWS_EXCEPTION(
-        ConnectionError, runTask(rig.client->invoke("qbank", QJsonObject{{"action", "search"}})));
+    if (status == 0) {
+      rig.server.on("POST", "/auth/v1/token", breakConnection);
+    } else {
+      rig.server.reply("POST", "/auth/v1/token", status, R"({"message":"later"})");
+    }
+    rig.server.reply("POST", "/functions/v1/qbank", 401, R"({"error":"not_authenticated"})");
+    if (status == 0) {
+      QVERIFY_THROWS_EXCEPTION(ConnectionError, runTask(rig.client->invoke(
+                                                    "qbank", QJsonObject{{"action", "search"}})));
+    } else {
+      QVERIFY_THROWS_EXCEPTION(
+          AuthError, runTask(rig.client->invoke("qbank", QJsonObject{{"action", "search"}})));
+    }
     QVERIFY(rig.server.seen("POST", "/functions/v1/qbank").empty());
-    QVERIFY(rig.client->currentSession());  // offline is no reason to sign out
+    QCOMPARE(rig.server.seen("POST", "/auth/v1/token").size(), size_t(2));
+    QVERIFY(rig.client->currentSession());  // no reason to sign out
+    QVERIFY(rig.events.isEmpty());
   }
 
   // A server slow to answer (or a network that swallows the request) does not hold the user:
