@@ -101,9 +101,8 @@ Reply refreshGrant(Call& call) {
       a.finish();
       // The active token may itself have been handed out for a reuse: it then stands for the
       // token it replaced, whose parent may be reused as often as its reply is lost.
-      const bool parentOfActive =
-          active && ((activeParent && *activeParent == hash) ||
-                     (activeReuseParent && *activeReuseParent == hash));
+      const bool parentOfActive = active && ((activeParent && *activeParent == hash) ||
+                                             (activeReuseParent && *activeReuseParent == hash));
       const bool recent = now - revokedAt < reuseMs;
       if (!active || (!parentOfActive && !recent)) {
         // A stolen token is being replayed: end the whole session.

@@ -591,8 +591,8 @@ class TestBackendClient : public QObject {
     }
     rig.server.reply("POST", "/functions/v1/qbank", 401, R"({"error":"not_authenticated"})");
     if (status == 0) {
-      QVERIFY_THROWS_EXCEPTION(ConnectionError, runTask(rig.client->invoke(
-                                                    "qbank", QJsonObject{{"action", "search"}})));
+      QVERIFY_THROWS_EXCEPTION(
+          ConnectionError, runTask(rig.client->invoke("qbank", QJsonObject{{"action", "search"}})));
     } else {
       QVERIFY_THROWS_EXCEPTION(
           AuthError, runTask(rig.client->invoke("qbank", QJsonObject{{"action", "search"}})));
