@@ -149,8 +149,22 @@ int main(int argc, char** argv) {
   scrollTo(stackTop(), 1.0);
   shot("13-results-review-rows");
 
-  // The review of a wrong answer, and of an unanswered one.
-  QMetaObject::invokeMethod(findAny(stackTop(), "reviewRow1"), "clicked");
+  // The review of a wrong answer, and of an unanswered one: the first row reached with Tab and
+  // opened with Enter.
+  auto* firstRow = qobject_cast<QQuickItem*>(findAny(stackTop(), "reviewRow1"));
+  for (int i = 0; i < 12 && !(firstRow && firstRow->hasActiveFocus()); ++i)
+    QTest::keyClick(g_window, Qt::Key_Tab);
+  if (!firstRow || !firstRow->hasActiveFocus()) qFatal("Tab did not reach the first answer row");
+  // (The app's window scrolls the focus into sight; this bare window does not.)
+  if (auto* flick = stackTop()->property("flickable").value<QQuickItem*>())
+    flick->setProperty("contentY", firstRow->mapToItem(flick->property("contentItem")
+                                                           .value<QQuickItem*>(),
+                                                       QPointF(0, 0))
+                                           .y() -
+                                       200);
+  settle();
+  shot("13b-results-review-row-focused");
+  QTest::keyClick(g_window, Qt::Key_Return);
   if (!waitTop("mockReview")) qFatal("the review did not open");
   shot("14-review-first");
   for (int i = 0; i < 3; ++i) QTest::keyClick(g_window, Qt::Key_Right);
