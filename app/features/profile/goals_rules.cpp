@@ -29,7 +29,8 @@ QString dailyLine(qint64 daily) { return QStringLiteral("Daily goal: %1 question
 
 QString examLine(std::optional<QDate> examDate, const QString& none) {
   if (!examDate) return none;
-  return QStringLiteral("Exam on ") + fmt::fmtDate(QDateTime(*examDate, QTime(0, 0)));
+  // The day's first moment: where the clocks go forward at midnight the day has no 00:00.
+  return QStringLiteral("Exam on ") + fmt::fmtDate(examDate->startOfDay());
 }
 
 int gradeIndex(const std::optional<QString>& key) {

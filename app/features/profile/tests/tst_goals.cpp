@@ -1,6 +1,7 @@
 // The goal pages' rules: exam-date picker range, the daily-goal slider, texts, stages, and the
 // calendar dialog's state.
 #include <QtTest>
+#include <ctime>
 
 #include "data/app_state.h"
 #include "features/profile/date_picker_controller.h"
@@ -138,6 +139,21 @@ class TstGoals : public QObject {
     editor.clearExamDate();
     QVERIFY(!editor.hasExamDate());
     QCOMPARE(editor.examText(), QString());
+  }
+
+  // Where the clocks go forward at midnight (Chile, Cuba, Lebanon, Egypt), the exam day is still
+  // that day.
+  void examTextOnADayWithoutMidnight() {
+    const QByteArray saved = qgetenv("TZ");
+    qputenv("TZ", "XST4XDT,M9.1.0/0,M4.1.0/0");  // forward an hour at 00:00 on 6 September 2026
+    tzset();
+    const QString text = goals::examLine(QDate(2026, 9, 6), "No exam date set");
+    if (saved.isNull())
+      qunsetenv("TZ");
+    else
+      qputenv("TZ", saved);
+    tzset();
+    QCOMPARE(text, QString("Exam on 6 Sep 2026"));
   }
 
   // The picker takes the editor's range and hands back the confirmed day; without a
