@@ -334,6 +334,20 @@ class TestQbankServer : public QObject {
     // The revision set and the review set agree on what is due.
     QCOMPARE(u.practiceIds({{"filter", "review"}}),
              (Ids{"a2-1", "b1-2", "a1-1", "b1-3", "a1-3", "a1-4"}));
+
+    // Flagged, a question of a weak subtopic with no date of its own stays with the weak ones,
+    // ahead of the other flagged question. (Were the two in one group, their order would be a
+    // toss: the set is asked for several times.)
+    u.flag("b1-1", true);
+    for (int i = 0; i < 8; ++i) {
+      const json again = u.call(
+          {{"action", "practice"}, {"filter", "revision"}, {"limit", 6}, {"talmere", false}});
+      std::vector<std::string> next;
+      for (const auto& q : again["questions"]) next.push_back(q["id"].get<std::string>());
+      QCOMPARE(next.size(), std::size_t(6));
+      QCOMPARE(next[4], std::string("b1-1"));
+      QCOMPARE(next[5], std::string("a1-3"));
+    }
   }
 
   void scheduleIntervals() {

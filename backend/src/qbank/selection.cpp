@@ -170,11 +170,12 @@ std::vector<QString> selectPractice(Db& db, const QString& userId, const Practic
             : QStringLiteral("q.subcategory_id IN (%1)").arg(bindList(QStringLiteral("w"), weak));
     binds.emplace_back(QStringLiteral(":today"), qlonglong(startOfTodayMs));
     const QString due = QLatin1String(kDue);
+    // (A flagged question never scheduled has no date: it is not waiting for a later day.)
     const QString rank = QStringLiteral(
                              "(CASE WHEN %1 AND r.lapses >= 2 THEN 1"
                              " WHEN %1 AND s.last_correct = 0 THEN 2"
                              " WHEN %2 AND (s.question_id IS NULL OR s.last_at < :today)"
-                             "  AND NOT (%3 AND r.due_at > :now) THEN 3"
+                             "  AND NOT (%3 AND COALESCE(r.due_at, 0) > :now) THEN 3"
                              " WHEN %1 AND r.flagged = 1 THEN 4"
                              " WHEN %1 THEN 5"
                              " WHEN s.question_id IS NULL THEN 6"
