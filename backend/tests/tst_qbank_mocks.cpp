@@ -229,6 +229,35 @@ class TestQbankMocks : public QObject {
     QCOMPARE(u.analytics()["by_mode"]["mock"]["attempts"].get<int>(), 3);
   }
 
+  // A paper that ran out unmarked (the app was closed on it) holds answers older than any the
+  // user gives afterwards: it is marked before they count, not after.
+  void anAnswerAfterAnUnmarkedPaperRanOutStaysTheLatest() {
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    const Paper p = startMini(u);
+    const std::string x = p.ids[0];
+    u.call(save(p, {{x, 0}}));  // wrong on the paper
+    b.srv.clock().advanceMs(10 * kMinute + qb::kMockGraceMs + 1000);
+    u.renew();
+    QVERIFY(u.answer(x, 1)["correct"].get<bool>());  // right, in a set
+    QCOMPARE(u.analytics()["mocks"].size(), std::size_t(1));
+    QCOMPARE(u.practiceIds({{"filter", "wrong"}, {"limit", 10}}).count(x), std::size_t(0));
+  }
+
+  // Served again once the paper has run out, its questions come as the paper left them: a
+  // question answered on it is not "not yet seen".
+  void aSetAfterAnUnmarkedPaperRanOutCountsItsAnswers() {
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    const Paper p = startMini(u);
+    u.call(save(p, {{p.ids[0], 0}, {p.ids[1], 1}}));
+    b.srv.clock().advanceMs(10 * kMinute + qb::kMockGraceMs + 1000);
+    u.renew();
+    const auto unseen = u.practiceIds({{"filter", "unseen"}, {"limit", 10}});
+    QCOMPARE(unseen.size(), std::size_t(8));
+    QCOMPARE(unseen.count(p.ids[0]) + unseen.count(p.ids[1]), std::size_t(0));
+  }
+
   void startingOrOpeningMarksExpiredPapersFirst_data() {
     QTest::addColumn<QString>("action");
     QTest::addRow("mock_open") << "mock_open";

@@ -48,6 +48,9 @@ json questionsJson(const Ctx& c, const std::vector<QString>& ids) {
 
 json practice(Ctx& c, const json& body) {
   const PracticeRequest req = PracticeRequest::parse(body);
+  // A paper that ran out unmarked is marked before its questions are served again: its answers
+  // come before any given to this set.
+  markExpiredMocks(c.db, c.cfg, c.userId, c.now);
   return c.db.write([&] {
     const int allowance =
         remainingAllowance(c.db, c.userId, c.cfg.hourlyLimit, c.cfg.dailyLimit, c.now, c.cfg.zone);
@@ -112,9 +115,12 @@ json answer(Ctx& c, const json& body) {
         }
         // Answers only for what was handed out, so that nobody collects the bank's answers, and
         // none for a paper still running.
-        if (!servedRecently(c.db, c.userId, in.questionId, c.now) ||
-            inOpenMock(c.db, c.userId, in.questionId, c.now))
+        const PaperHold papers = paperHold(c.db, c.userId, in.questionId, c.now);
+        if (!servedRecently(c.db, c.userId, in.questionId, c.now) || papers.onRunningPaper)
           throw badRequest();
+        // A paper that ran out unmarked holds older answers: they are recorded first, so that
+        // this one stays the question's latest.
+        if (papers.expiredUnmarked) markExpiredMocks(c.db, c.cfg, c.userId, c.now);
         // The same request again (its reply was lost on the way) is the same answer.
         if (const auto first = recentSameAnswer(c.db, in, sameSince)) {
           in.correct = *first;
@@ -135,6 +141,7 @@ json search(Ctx& c, const json& body) {
   // A longer text is searched by its beginning rather than refused.
   query.truncate(kSearchMaxChars);
   const QStringList terms = searchTerms(query);
+  markExpiredMocks(c.db, c.cfg, c.userId, c.now);  // as for a practice set
   return c.db.write([&] {
     const int allowance =
         remainingAllowance(c.db, c.userId, c.cfg.hourlyLimit, c.cfg.dailyLimit, c.now, c.cfg.zone);

@@ -159,9 +159,24 @@ std::vector<QString> openMockQuestions(Db& db, const QString& userId, std::int64
   return out;
 }
 
-bool inOpenMock(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs) {
-  const auto ids = openMockQuestions(db, userId, nowMs);
-  return std::find(ids.begin(), ids.end(), questionId) != ids.end();
+PaperHold paperHold(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs) {
+  auto m = db.query(
+      "SELECT questions, ends_at FROM qb_mocks WHERE user_id = ? AND finished_at IS NULL"
+      " AND abandoned_at IS NULL",
+      {userId});
+  PaperHold hold;
+  const std::string wanted = questionId.toStdString();
+  while (m.next()) {
+    if (m.value(1).toLongLong() < nowMs - kMockGraceMs) {
+      hold.expiredUnmarked = true;
+      continue;
+    }
+    const json ids = json::parse(m.value(0).toString().toStdString(), nullptr, false);
+    if (!ids.is_array()) continue;
+    for (const json& id : ids)
+      if (id.is_string() && id.get_ref<const std::string&>() == wanted) hold.onRunningPaper = true;
+  }
+  return hold;
 }
 
 json finishMock(Db& db, const QbankConfig& cfg, const QString& userId, const json& body,

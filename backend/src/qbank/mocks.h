@@ -22,9 +22,15 @@ nlohmann::json mockFormats(Db& db, const QbankConfig& cfg);
 std::vector<std::pair<QString, int>> apportion(const std::vector<std::pair<QString, int>>& counts,
                                                int n);
 
-// Whether the question is on one of the user's papers that still takes answers (neither marked
-// nor left, and not past its end): its answer packs wait for the marking.
-bool inOpenMock(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs);
+// The user's unmarked papers as an answer sees them: whether the question is on one that still
+// takes answers (neither marked nor left, and not past its end: its answer packs wait for the
+// marking), and whether one has run out without being marked yet (its saved answers are older
+// than any answer given now, so it is marked first).
+struct PaperHold {
+  bool onRunningPaper = false;
+  bool expiredUnmarked = false;
+};
+PaperHold paperHold(Db& db, const QString& userId, const QString& questionId, std::int64_t nowMs);
 // The questions of all such papers: practice and search leave them out (their answers would be
 // refused, and the set could not be finished).
 std::vector<QString> openMockQuestions(Db& db, const QString& userId, std::int64_t nowMs);
