@@ -157,11 +157,11 @@ int main(int argc, char** argv) {
   if (!firstRow || !firstRow->hasActiveFocus()) qFatal("Tab did not reach the first answer row");
   // (The app's window scrolls the focus into sight; this bare window does not.)
   if (auto* flick = stackTop()->property("flickable").value<QQuickItem*>())
-    flick->setProperty("contentY", firstRow->mapToItem(flick->property("contentItem")
-                                                           .value<QQuickItem*>(),
-                                                       QPointF(0, 0))
-                                           .y() -
-                                       200);
+    flick->setProperty(
+        "contentY",
+        firstRow->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0))
+                .y() -
+            200);
   settle();
   shot("13b-results-review-row-focused");
   QTest::keyClick(g_window, Qt::Key_Return);
