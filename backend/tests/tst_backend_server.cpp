@@ -167,6 +167,7 @@ class TestBackendServer : public QObject {
   void refreshTokenRotation();
   void refreshTokenReuseEndsSession();
   void refreshTokenReusedAfterLostReplies();
+  void aPortInUseIsRefused();
   void codesExpireAndAreSingleUse();
   void codesDieAfterFiveWrongTries();
   void recoveryAndNewPassword();
@@ -854,6 +855,17 @@ void TestBackendServer::refreshTokenReusedAfterLostReplies() {
   EXPECT_STATUS(r, 400);
   QCOMPARE(errorCode(r), std::string("refresh_token_already_used"));
   EXPECT_STATUS(refresh(current), 400);  // the replay ended the session
+}
+
+// A second server on a port in use fails to start instead of sharing the port (and its
+// requests) with the first.
+void TestBackendServer::aPortInUseIsRefused() {
+  TestServer first;
+  TestServerOptions options;
+  options.loadCatalogue = false;
+  options.tweak = [&](Settings& s) { s.raw["port"] = std::to_string(first.port()); };
+  QVERIFY_THROWS_EXCEPTION(std::runtime_error, TestServer{options});
+  EXPECT_STATUS(first.call("GET", "/health"), 200);
 }
 
 void TestBackendServer::codesExpireAndAreSingleUse() {

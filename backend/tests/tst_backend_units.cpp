@@ -29,6 +29,7 @@ class TestBackendUnits : public QObject {
   void settingsPrecedence();
   void settingsRejectBadValues_data();
   void settingsRejectBadValues();
+  void settingsFileErrorQuotesNothing();
   void upsertKeysNeedTheOwner_data();
   void upsertKeysNeedTheOwner();
   void routeMatching_data();
@@ -199,15 +200,44 @@ void TestBackendUnits::settingsRejectBadValues_data() {
   QTest::addRow("bad bool") << QStringList{"--confirm-email", "maybe"};
   QTest::addRow("short secret") << QStringList{"--jwt-secret", "short"};
   QTest::addRow("stray word") << QStringList{"serve"};
+  // Settings read only later, at a request or in passing, stop the start too.
+  QTest::addRow("quota not a number") << QStringList{"--notes-per-user=5k"};
+  QTest::addRow("unknown time zone") << QStringList{"--time-zone=Europe/Londn"};
+  QTest::addRow("unknown log level") << QStringList{"--log-level=verbose"};
 }
 
 void TestBackendUnits::settingsRejectBadValues() {
   QFETCH(QStringList, args);
   std::vector<std::string> a;
   for (const auto& x : args) a.push_back(x.toStdString());
-  QVERIFY_THROWS_EXCEPTION(
-      SettingsError,
-      Settings::load(a, coreSettingKeys(), [](const char*) -> const char* { return nullptr; }));
+  std::vector<SettingKey> keys = coreSettingKeys();
+  keys.push_back({"notes_per_user", "notes one user may keep"});
+  const auto noEnv = [](const char*) -> const char* { return nullptr; };
+  QVERIFY_THROWS_EXCEPTION(SettingsError, Settings::load(a, keys, noEnv));
+  // The same settings with good values are taken.
+  const Settings good =
+      Settings::load({"--notes-per-user=7", "--time-zone=UTC", "--log-level=debug"}, keys, noEnv);
+  QCOMPARE(good.getInt("notes_per_user", 0), 7);
+}
+
+// A settings file that is not JSON is refused without quoting it: the text read so far may be a
+// password.
+void TestBackendUnits::settingsFileErrorQuotesNothing() {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("s.json");
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(R"({"smtp_password": "Tr0ub4dor\&3"})");
+  f.close();
+  try {
+    Settings::load({"--config", file.toStdString()}, coreSettingKeys(),
+                   [](const char*) -> const char* { return nullptr; });
+    QFAIL("the file was taken");
+  } catch (const SettingsError& e) {
+    const std::string message = e.what();
+    QVERIFY2(message.find("Tr0ub4dor") == std::string::npos, message.c_str());
+    QVERIFY2(message.find("not valid JSON") != std::string::npos, message.c_str());
+  }
 }
 
 void TestBackendUnits::upsertKeysNeedTheOwner_data() {

@@ -30,6 +30,12 @@ bool setLevel(const std::string& name) {
   return false;
 }
 
+bool isLevelName(const std::string& name) {
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
 void setSink(std::function<void(Level, const std::string&)> sink) {
   std::lock_guard lock(g_mutex);
   g_sink = std::move(sink);

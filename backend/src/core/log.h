@@ -11,6 +11,8 @@ void setLevel(Level level);
 Level level();
 // "debug", "info", "warn", "error", "off"; unknown names keep the current level and return false.
 bool setLevel(const std::string& name);
+// Whether setLevel takes the name.
+bool isLevelName(const std::string& name);
 
 void write(Level level, const std::string& text);
 // Sends every line that passes the level to `sink` instead of stderr (tests read the log this

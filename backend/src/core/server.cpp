@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,13 @@ Server::Server(Settings settings, const std::function<void(Registry&)>& installA
   _tokens = std::make_unique<TokenSigner>(_settings.jwtSecret, publicUrl() + "/auth/v1");
 
   _http = std::make_unique<httplib::Server>();
+  // The library's default adds SO_REUSEPORT, with which a second server (an old one left
+  // running, another data folder) binds the same port too and takes part of the requests.
+  // SO_REUSEADDR alone still lets a restart bind at once past old connections.
+  _http->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   const int threads = _settings.threads;
   _http->new_task_queue = [threads] {
     return new httplib::ThreadPool(static_cast<size_t>(threads));

@@ -5,7 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <QTimeZone>
+
 #include "core/clock.h"
+#include "core/log.h"
 
 #ifndef CORVANE_DEFAULT_DATA
 #define CORVANE_DEFAULT_DATA "var/data"
@@ -169,8 +172,12 @@ Settings Settings::load(const std::vector<std::string>& args, const std::vector<
     nlohmann::json j;
     try {
       j = nlohmann::json::parse(in);
-    } catch (const std::exception& e) {
-      throw SettingsError("settings file " + configFile + " is not valid JSON: " + e.what());
+    } catch (const nlohmann::json::parse_error& e) {
+      // Only where: the parser's own message quotes the text it read, which may be a password.
+      throw SettingsError("settings file " + configFile + " is not valid JSON (at byte " +
+                          std::to_string(e.byte) + ")");
+    } catch (const std::exception&) {
+      throw SettingsError("settings file " + configFile + " is not valid JSON");
     }
     if (!j.is_object())
       throw SettingsError("settings file " + configFile + " must hold a JSON object");
@@ -225,13 +232,23 @@ void Settings::applyRaw() {
   for (const char* key : {"sign_in_account_limit", "verify_account_limit"})
     if (getInt(key, 10) < 1)
       throw SettingsError(std::string("setting ") + key + " must be at least 1");
+  // The data tables' write quotas, read at every note and report.
+  for (const char* key : {"note_max_chars", "notes_per_user", "reports_per_day"})
+    (void)getInt(key, 0);
   num("max_body_bytes", maxBodyBytes, 1024, 64 << 20);
   num("threads", threads, 1, 256);
   num("keep_alive_s", keepAliveS, 1, 300);
   str("time_zone", timeZone);
+  // A zone the system does not know would count every day in UTC without a word.
+  if (raw.count("time_zone") && !QTimeZone(QByteArray::fromStdString(timeZone)).isValid())
+    throw SettingsError("setting time_zone: unknown time zone \"" + timeZone +
+                        "\" (an IANA name such as Europe/London)");
   num("argon2_memory_kib", argon2MemoryKib, 8, 4 << 20);
   num("argon2_iterations", argon2Iterations, 1, 100);
   str("log_level", logLevel);
+  if (!log::isLevelName(logLevel))
+    throw SettingsError("setting log_level must be debug, info, warn, error or off, not \"" +
+                        logLevel + "\"");
   if (!jwtSecret.empty() && jwtSecret.size() < 32)
     throw SettingsError("setting jwt_secret must be at least 32 characters long");
 }
