@@ -1,11 +1,10 @@
 #include "core/settings.h"
 
+#include <QTimeZone>
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-
-#include <QTimeZone>
 
 #include "core/clock.h"
 #include "core/log.h"
