@@ -36,8 +36,8 @@ Flickable {
     function handleStrikeKey(key, modifiers) {
         return _keepingOptionFocus(() => questionPresenter.strikeByKey(key, modifiers, view.canChoose));
     }
-    // Striking an option out draws the rows afresh: the row that had the keyboard's focus takes
-    // it back, so the keyboard stays where the user was.
+    // Striking an option out or choosing one draws the rows afresh: the row that had the
+    // keyboard's focus takes it back, so the keyboard stays where the user was.
     function _keepingOptionFocus(strike) {
         let focused = -1;
         for (let i = 0; i < options.count; ++i) {
@@ -226,7 +226,13 @@ Flickable {
                     Layout.fillWidth: true
                     option: modelData
                     tappable: view.canChoose
-                    onClicked: if (view.canChoose) view.chooseAction(modelData.index)
+                    // Choosing draws the rows afresh too: a row chosen by keyboard keeps the focus.
+                    onClicked: {
+                        if (!view.canChoose)
+                            return;
+                        const index = modelData.index;
+                        view._keepingOptionFocus(() => { view.chooseAction(index); return true; });
+                    }
                     onStrikeToggled: {
                         if (!view.canChoose)
                             return;

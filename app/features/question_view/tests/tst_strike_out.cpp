@@ -43,11 +43,13 @@ class TstStrikeOut : public QObject {
 
   // A QuestionView showing q1 in the window; `picked` holds the last option chosen (-1: none).
   // Null (with the error logged) when it cannot be built.
-  std::unique_ptr<QQuickItem> questionView() {
+  // With `showChoice` the view shows the chosen option as its page would.
+  std::unique_ptr<QQuickItem> questionView(bool showChoice = false) {
     QQmlComponent component(engine.get());
     component.setData(
-        "import QtQuick\nimport Corvane\nQuestionView {\n width: 700; height: 900\n"
-        " property int picked: -1\n chooseAction: function(i) { picked = i }\n}",
+        QByteArray("import QtQuick\nimport Corvane\nQuestionView {\n width: 700; height: 900\n"
+                   " property int picked: -1\n chooseAction: function(i) { picked = i }\n") +
+            (showChoice ? " chosen: picked\n}" : "}"),
         QUrl("qrc:/test/Strike.qml"));
     QObject* object = component.beginCreate(engine->rootContext());
     if (!object) {
@@ -162,6 +164,25 @@ class TstStrikeOut : public QObject {
     }
     QVERIFY(presenter->isStruck(index));
     QTRY_VERIFY(find(view.get(), focused)->hasActiveFocus());
+  }
+
+  // Choosing by keyboard also draws the rows afresh: the chosen row keeps the focus, so the
+  // keyboard stays on the options.
+  void focusStaysOnAChosenRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addRow("Space") << int(Qt::Key_Space);
+    QTest::addRow("Enter") << int(Qt::Key_Return);
+  }
+  void focusStaysOnAChosenRow() {
+    QFETCH(int, key);
+    std::unique_ptr<QQuickItem> view = questionView(true);
+    QVERIFY(view);
+    window->requestActivate();
+    find(view.get(), "optionC")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window.get(), Qt::Key(key));
+    QCOMPARE(view->property("picked").toInt(), 2);
+    QVERIFY(find(view.get(), "optionC")->property("option").toMap().value("chosen").toBool());
+    QTRY_VERIFY(find(view.get(), "optionC")->hasActiveFocus());
   }
 
   void rightClickInTheView() {
