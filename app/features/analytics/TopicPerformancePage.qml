@@ -93,7 +93,6 @@ Page {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: "Practise " + (subRow.sub.name || "")
-            Accessible.onPressAction: clicked()
             onClicked: page.controller.practise(subRow.sub.id)
         }
     }

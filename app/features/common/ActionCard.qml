@@ -25,6 +25,7 @@ Item {
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: subtitle !== "" ? title + ", " + subtitle : title
     Accessible.focusable: tappable
+    // A user's own Accessible.onPressAction would run as well as this one: they add none.
     Accessible.onPressAction: if (tappable) root.tapped()
     Keys.onPressed: event => {
         if (!tappable) return;

@@ -18,6 +18,7 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: tip
+    // A user's own Accessible.onPressAction would run as well as this one: they add none.
     Accessible.onPressAction: _activate()
     // Enter activates a focused button as Space does.
     Keys.onReturnPressed: _activate()

@@ -47,7 +47,6 @@ ScrollPage {
         onTapped: page.resume()
         Accessible.role: Accessible.Button
         Accessible.name: "Resume " + tab.resumeSubtitle
-        Accessible.onPressAction: page.resume()
     }
 
     function resume() {
@@ -69,7 +68,6 @@ ScrollPage {
             Accessible.role: Accessible.Button
             Accessible.name: modelData.title
             Accessible.description: modelData.subtitle
-            Accessible.onPressAction: tapped()
             Keys.onReturnPressed: tapped()
             Keys.onSpacePressed: tapped()
             onTapped: Router.push(Router.MockInstructions, {format: modelData.format})

@@ -76,7 +76,6 @@ Page {
             color: Brand.lightGold
             tip: "Question navigator"
             Accessible.role: Accessible.Button
-            Accessible.onPressAction: page.openNavigator()
             onClicked: page.openNavigator()
         }
     }

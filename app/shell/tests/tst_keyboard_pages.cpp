@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QTest>
 
 #include "data/app_state.h"
@@ -83,6 +85,52 @@ class TestKeyboardPages : public QObject {
       Router::instance()->back();
       QVERIFY(QTest::qWaitFor([&] { return settled(window); }, kWait));
     }
+  }
+
+  // A screen reader's press on a subtopic's "Practise" opens one set, as a click does.
+  void pressOnPractiseOpensOneSet() {
+    const Category topic = AppState::instance()->categories().first();
+    const Subcategory sub = AppState::instance()->subsOf(topic.id).first();
+    Router::instance()->push(Router::TopicPerformance);
+    QVERIFY(topIs(QStringLiteral("topicPerformancePage")));
+    QQuickItem* head = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (head = findAny(top(), "topic_" + topic.id)); }, kWait));
+    QMetaObject::invokeMethod(head, "clicked");
+    QQuickItem* practise = nullptr;
+    QVERIFY(
+        QTest::qWaitFor([&] { return (practise = findAny(top(), "practise_" + sub.id)); }, kWait));
+    QQmlExpression press(qmlContext(practise), practise, QStringLiteral("Accessible.pressAction()"));
+    press.evaluate();
+    QVERIFY2(!press.hasError(), qPrintable(press.error().toString()));
+    QCOMPARE(Router::instance()->depth(), 2);
+  }
+
+  // The same on the Mock exams tab: a format's card opens one rules page, the running paper's
+  // card one paper page.
+  void pressOnTheMockTabsCardsOpensOnePage() {
+    const MockFormat format = AppState::instance()->bank()->formats().first();
+    const MockPaper running = QCoro::waitFor(AppState::instance()->bank()->startMock(format.code));
+    click(window, find(window, QStringLiteral("tab_2")));
+    QQuickItem* resume = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (resume = find(window, "resumeCard")); }, kWait));
+    QQuickItem* card = find(window, "format_" + format.code);
+    QVERIFY(card);
+    const auto press = [](QQuickItem* item) {
+      QQmlExpression e(qmlContext(item), item, QStringLiteral("Accessible.pressAction()"));
+      e.evaluate();
+      return !e.hasError();
+    };
+    QVERIFY(press(card));
+    QCOMPARE(Router::instance()->depth(), 1);
+    QVERIFY(topIs(QStringLiteral("mockInstructions")));
+    Router::instance()->back();
+    QVERIFY(QTest::qWaitFor([&] { return settled(window); }, kWait));
+    QVERIFY(press(resume));
+    QCOMPARE(Router::instance()->depth(), 1);
+    Router::instance()->popToRoot();
+    QVERIFY(QTest::qWaitFor([&] { return settled(window); }, kWait));
+    QCoro::waitFor(AppState::instance()->bank()->abandonMock(running.id));
+    click(window, find(window, QStringLiteral("tab_0")));
   }
 
   // Page Down, End and Home move the page shown, on the home tab and on a page opened over it,
