@@ -105,6 +105,7 @@ RefreshPage {
                             onClicked: ctl.startSubject(card.modelData.id, modelData)
                             Accessible.role: Accessible.Button
                             Accessible.name: modelData
+                            Accessible.checkable: false
                         }
                     }
                 }

@@ -2,6 +2,8 @@
 // page in reading order, Space and Enter do what a click does, the search field has the focus on
 // entry, Enter searches and Esc clears.
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -108,6 +110,11 @@ class TestBankKeyboard : public QObject {
                                 "filterChip_bookmarked", "filterChip_flagged", "subtopicCheck_s1",
                                 "subjectChip", "subjectChip", "subtopicCheck_s2",
                                 "subtopicCheck_s3", "startButton"}));
+    // A subject's chip starts a set: a screen reader hears a button, not a toggle.
+    tabTo("subjectChip");
+    QQmlExpression checkable(qmlContext(window->activeFocusItem()), window->activeFocusItem(),
+                             QStringLiteral("Accessible.checkable"));
+    QCOMPARE(checkable.evaluate(), QVariant(false));
     tabTo("filterChip_wrong");
     QTest::keyClick(window, Qt::Key_Space);
     QCOMPARE(ctl->filterKey(), "wrong");
