@@ -13,11 +13,21 @@ BottomSheet {
 
 
     function start() { controller.load(); }
+    // Not wanted any more (another sheet was asked for while the note was on its way): it does
+    // not open, and goes once the fetch has ended.
+    property bool _dropped: false
+    function drop() {
+        _dropped = true;
+        if (!controller.pending)
+            sheet.destroy();
+    }
 
     NoteSheetController {
         id: controller
         questionId: sheet.questionId
         onLoaded: text => {
+            if (sheet._dropped)
+                return;
             field.text = text;
             sheet.open();
             field.forceActiveFocus();

@@ -35,6 +35,11 @@ Item {
     }
 
     function showReportSheet(question) {
+        // A note still being fetched gives way: the user has asked for something else.
+        if (current && current.drop !== undefined && !current.visible) {
+            current.drop();
+            current = null;
+        }
         if (current)
             return current;
         const sheet = reportSheet.createObject(sheets, { question: question });

@@ -385,6 +385,27 @@ class TstQuestionView : public QObject {
     QMetaObject::invokeMethod(second.value<QObject*>(), "close");
   }
 
+  // "Report a problem" while "My note" is still on its way opens the report; the note does not
+  // open over it when it arrives.
+  void reportWhileTheNoteLoads() {
+    QCoro::waitFor(live->bank()->saveNote("q6", "Old note"));
+    QQuickItem* v = makeView("", fixtureQuestion("q6"), packWith(0));
+    live->port->holdMs = 300;
+    QVariant note, report;
+    QMetaObject::invokeMethod(v, "showNoteSheet", Q_RETURN_ARG(QVariant, note),
+                              Q_ARG(QVariant, "q6"));
+    QPointer<QObject> noteSheet(note.value<QObject*>());
+    QMetaObject::invokeMethod(v, "showReportSheet", Q_RETURN_ARG(QVariant, report),
+                              Q_ARG(QVariant, fixtureQuestion("q6")));
+    live->port->holdMs = 0;
+    QObject* reportSheet = report.value<QObject*>();
+    QVERIFY(reportSheet && reportSheet != noteSheet);
+    QTRY_VERIFY_WITH_TIMEOUT(reportSheet->property("opened").toBool(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(noteSheet.isNull(), 10000);
+    QVERIFY(v->findChildren<QObject*>("noteField").isEmpty());
+    QMetaObject::invokeMethod(reportSheet, "close");
+  }
+
   // ---- Reports
 
   void reportHeadingAndReasons() {
