@@ -3,11 +3,11 @@
 // keys still work after a click on its bottom bar.
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QQmlContext>
-#include <QQmlExpression>
 #include <QTest>
 
 #include "data/app_state.h"
@@ -99,7 +99,8 @@ class TestKeyboardPages : public QObject {
     QQuickItem* practise = nullptr;
     QVERIFY(
         QTest::qWaitFor([&] { return (practise = findAny(top(), "practise_" + sub.id)); }, kWait));
-    QQmlExpression press(qmlContext(practise), practise, QStringLiteral("Accessible.pressAction()"));
+    QQmlExpression press(qmlContext(practise), practise,
+                         QStringLiteral("Accessible.pressAction()"));
     press.evaluate();
     QVERIFY2(!press.hasError(), qPrintable(press.error().toString()));
     QCOMPARE(Router::instance()->depth(), 2);
