@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "data/app_state.h"
+#include "deep_link.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ GateController::GateController(AppState* state, Router* router, QObject* parent)
 
 void GateController::attach() {
   if (state_) connect(state_, &AppState::changed, this, &GateController::evaluate);
+  connect(deep_link::DeepLinks::instance(), &deep_link::DeepLinks::received, this,
+          &GateController::dropAuthLinks);
+}
+
+void GateController::dropAuthLinks() {
+  if (route_ != QLatin1String("home") && route_ != QLatin1String("onboarding")) return;
+  auto* links = deep_link::DeepLinks::instance();
+  if (links->hasPending()) links->take();
 }
 
 void GateController::componentComplete() {
@@ -105,6 +114,7 @@ void GateController::evaluate() {
     errorMessage_ = message;
     emit routeChanged();
   }
+  dropAuthLinks();
 }
 
 void GateController::prepareHome() {

@@ -82,6 +82,9 @@ class GateController : public QObject, public QQmlParserStatus {
   // Starts loading the home shell's QML on the engine's loader thread while the splash waits
   // for the service, so that the home screen is ready to build when the session opens.
   void prepareHome();
+  // A sign-in link (password recovery, a sign-up to confirm) is for someone signed out: one that
+  // comes while a user's session is open is dropped, or it would open at the next sign-out.
+  void dropAuthLinks();
 
   QPointer<AppState> state_;
   QPointer<Router> router_;

@@ -493,6 +493,22 @@ class TstAccountFlows : public QObject {
     QVERIFY(!links->hasPending());
   }
 
+  // A link that comes while a user is signed in (given at start with a remembered sign-in, or
+  // later) is dropped: it does not open a recovery page at the next sign-out.
+  void aLinkWhileSignedInIsDropped() {
+    const std::string email = "inside@example.com";
+    srv->signUpAndConfirm(email, "correct horse");
+    QCoro::waitFor(client->signInWithPassword(QString::fromStdString(email), "correct horse"));
+    QVERIFY2(pageShown("onboardingScreen"), "onboardingScreen not shown");
+    auto* links = deep_link::DeepLinks::instance();
+    QVERIFY(links->deliver(QStringLiteral("corvane://recovery?email=inside%40example.com")));
+    QTRY_VERIFY(!links->hasPending());
+    signOutNow();
+    QVERIFY2(pageShown("signInScreen"), "signInScreen not shown");
+    QTest::qWait(300);
+    QCOMPARE(Router::instance()->depth(), 0);
+  }
+
   // Onboarding with every value set (drop-down, slider, picker), then the profile page edits
   // them: the name, the stage and a cleared exam date reach the service.
   void onboardingAndProfile() {
