@@ -17,6 +17,7 @@
 #include "gallery_support.h"
 #include "live_backend.h"
 #include "shell/router.h"
+#include "window_helpers.h"
 
 namespace {
 
@@ -95,6 +96,12 @@ int main(int argc, char** argv) {
     shot("01-question-unanswered");
     c->choose(1);
     shot("02-question-chosen");
+    // Chosen from the keyboard: the row keeps the focus ring.
+    if (auto* row = testing_support::findAny(g_window->contentItem(), "optionC")) {
+      row->forceActiveFocus(Qt::TabFocusReason);
+      QTest::keyClick(g_window, Qt::Key_Space);
+      shot("02b-question-chosen-by-keyboard");
+    }
     bool right = false, wrong = false;
     for (int i = 0; i < c->count() && !(right && wrong); ++i) {
       if (i > 0) c->next();
