@@ -22,6 +22,8 @@ json array(const json& j, const char* key) {
   return j.contains(key) && j[key].is_array() ? j[key] : json::array();
 }
 
+}  // namespace
+
 std::vector<QString> idsOf(const QVariant& text) {
   std::vector<QString> out;
   auto j = json::parse(text.toString().toStdString(), nullptr, false);
@@ -30,8 +32,6 @@ std::vector<QString> idsOf(const QVariant& text) {
       if (e.is_string()) out.push_back(QString::fromStdString(e.get<std::string>()));
   return out;
 }
-
-}  // namespace
 
 json snapshotOf(const QuestionRow& q) {
   return {{"id", q.id.toStdString()},

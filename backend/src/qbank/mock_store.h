@@ -45,6 +45,8 @@ struct MockRow {
 
 // The caller's own paper; none for an unknown id or another user's.
 std::optional<MockRow> loadMock(Db& db, const QString& mockId, const QString& userId);
+// A paper's question ids from its stored `questions` column (a JSON array of texts).
+std::vector<QString> idsOf(const QVariant& text);
 // The paper's questions in paper order: the snapshot taken at the start; for a paper started
 // before snapshots were kept, the bank's current rows (a withdrawn question is then missing).
 std::vector<std::optional<QuestionRow>> paperQuestions(Db& db, const QString& mockId,

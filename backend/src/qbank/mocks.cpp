@@ -150,12 +150,8 @@ std::vector<QString> openMockQuestions(Db& db, const QString& userId, std::int64
       " AND abandoned_at IS NULL AND ends_at >= ?",
       {userId, qlonglong(nowMs - kMockGraceMs)});
   std::vector<QString> out;
-  while (m.next()) {
-    const json ids = json::parse(m.value(0).toString().toStdString(), nullptr, false);
-    if (!ids.is_array()) continue;
-    for (const json& id : ids)
-      if (id.is_string()) out.push_back(QString::fromStdString(id.get<std::string>()));
-  }
+  while (m.next())
+    for (QString& id : idsOf(m.value(0))) out.push_back(std::move(id));
   return out;
 }
 
@@ -165,16 +161,13 @@ PaperHold paperHold(Db& db, const QString& userId, const QString& questionId, st
       " AND abandoned_at IS NULL",
       {userId});
   PaperHold hold;
-  const std::string wanted = questionId.toStdString();
   while (m.next()) {
     if (m.value(1).toLongLong() < nowMs - kMockGraceMs) {
       hold.expiredUnmarked = true;
       continue;
     }
-    const json ids = json::parse(m.value(0).toString().toStdString(), nullptr, false);
-    if (!ids.is_array()) continue;
-    for (const json& id : ids)
-      if (id.is_string() && id.get_ref<const std::string&>() == wanted) hold.onRunningPaper = true;
+    const std::vector<QString> ids = idsOf(m.value(0));
+    if (std::find(ids.begin(), ids.end(), questionId) != ids.end()) hold.onRunningPaper = true;
   }
   return hold;
 }

@@ -95,7 +95,24 @@ struct Rig {
     if (!c) return {};
     return QJsonDocument::fromJson(*c).object().value("refresh_token").toString();
   }
+
+  // Every token refresh fails: a broken connection (status 0) or that status.
+  void failRefreshes(int status) {
+    if (status == 0) {
+      server.on("POST", "/auth/v1/token", breakConnection);
+    } else {
+      server.reply("POST", "/auth/v1/token", status, R"({"message":"later"})");
+    }
+  }
 };
+
+// The ways a refresh fails without refusing the session, as a data table's "status" column.
+void refreshFailureRows() {
+  QTest::addColumn<int>("status");  // 0: connection broken
+  QTest::addRow("offline") << 0;
+  QTest::addRow("server fault") << 503;
+  QTest::addRow("rate limited") << 429;
+}
 
 }  // namespace
 
@@ -545,22 +562,13 @@ class TestBackendClient : public QObject {
     QCOMPARE(rig.events, QList<AuthEvent>{AuthEvent::TokenRefreshed});
   }
 
-  void failingRefreshKeepsAStillValidToken_data() {
-    QTest::addColumn<int>("status");  // 0: connection broken
-    QTest::addRow("offline") << 0;
-    QTest::addRow("server fault") << 503;
-    QTest::addRow("rate limited") << 429;
-  }
+  void failingRefreshKeepsAStillValidToken_data() { refreshFailureRows(); }
 
   void failingRefreshKeepsAStillValidToken() {
     QFETCH(int, status);
     Rig rig(std::nullopt, [](backend::ClientOptions& o) { o.refreshAttempts = 2; });
     rig.signIn("access-1", "refresh-1", kNow + 60);
-    if (status == 0) {
-      rig.server.on("POST", "/auth/v1/token", breakConnection);
-    } else {
-      rig.server.reply("POST", "/auth/v1/token", status, R"({"message":"later"})");
-    }
+    rig.failRefreshes(status);
     rig.server.reply("GET", "/rest/v1/categories", 200, "[]");
     runTask(rig.client->select("categories", Query()));
     QCOMPARE(rig.server.seen("POST", "/auth/v1/token").size(), size_t(2));
@@ -574,21 +582,12 @@ class TestBackendClient : public QObject {
   // With an expired token and no fresh one to be had (offline, or the auth service failing),
   // the call fails as the refresh did: sent with the dead token it would come back as "sign in
   // again", although nobody has signed the user out.
-  void expiredTokenAndAFailingRefresh_data() {
-    QTest::addColumn<int>("status");  // 0: connection broken
-    QTest::addRow("offline") << 0;
-    QTest::addRow("server fault") << 503;
-    QTest::addRow("rate limited") << 429;
-  }
+  void expiredTokenAndAFailingRefresh_data() { refreshFailureRows(); }
   void expiredTokenAndAFailingRefresh() {
     QFETCH(int, status);
     Rig rig(std::nullopt, [](backend::ClientOptions& o) { o.refreshAttempts = 2; });
     rig.signIn("access-1", "refresh-1", kNow - 5);
-    if (status == 0) {
-      rig.server.on("POST", "/auth/v1/token", breakConnection);
-    } else {
-      rig.server.reply("POST", "/auth/v1/token", status, R"({"message":"later"})");
-    }
+    rig.failRefreshes(status);
     rig.server.reply("POST", "/functions/v1/qbank", 401, R"({"error":"not_authenticated"})");
     if (status == 0) {
       QVERIFY_THROWS_EXCEPTION(
