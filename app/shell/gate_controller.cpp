@@ -42,7 +42,10 @@ void GateController::attach() {
 }
 
 void GateController::dropAuthLinks() {
-  if (route_ != QLatin1String("home") && route_ != QLatin1String("onboarding")) return;
+  // Signed in: on the home shell, onboarding, or the page saying the session could not open.
+  if (route_ != QLatin1String("home") && route_ != QLatin1String("onboarding") &&
+      route_ != QLatin1String("error"))
+    return;
   auto* links = deep_link::DeepLinks::instance();
   if (links->hasPending()) links->take();
 }

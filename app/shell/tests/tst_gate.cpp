@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "data/app_state.h"
+#include "deep_link.h"
 #include "scripted_port.h"
 #include "shell/gate_controller.h"
 #include "shell/router.h"
@@ -172,6 +173,29 @@ class TestGate : public QObject {
     QCOMPARE(gate.route(), QString("splash"));
     QTRY_COMPARE(gate.route(), QString("home"));
     QCOMPARE(f.sessionCalls(), 2);
+  }
+
+  // A sign-in link means nothing to a signed-in user: one pending when the page saying the
+  // session could not open shows, or arriving while it shows, is dropped (kept, it opened
+  // "Reset your password" after "Sign out"). Signed out, a link waits for the sign-in page.
+  void signInLinksOnTheErrorPageAreDropped() {
+    auto* links = deep_link::DeepLinks::instance();
+    links->take();
+    const QString link = QStringLiteral("corvane://recovery?email=ann%40example.com");
+    Fixture f;
+    f.sessionFails = true;
+    QVERIFY(links->deliver(link));
+    GateController gate(&f.state);
+    QTRY_COMPARE(gate.route(), QString("error"));
+    QVERIFY(!links->hasPending());
+    QVERIFY(links->deliver(link));
+    QVERIFY(!links->hasPending());
+
+    gate.signOut();
+    QTRY_COMPARE(gate.route(), QString("signIn"));
+    QVERIFY(links->deliver(link));
+    QVERIFY(links->hasPending());
+    QCOMPARE(links->take().size(), 1);
   }
 
   void destinationsByRoute() {
