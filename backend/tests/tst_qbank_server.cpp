@@ -350,6 +350,30 @@ class TestQbankServer : public QObject {
     }
   }
 
+  // The weak subtopics' group is shuffled whole: its due reviews (missed once, then right) do
+  // not always come after its questions never answered, where a short set would leave them out.
+  void revisionWeakGroupIsShuffled() {
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    for (const char* id : {"a1-1", "a1-2", "a1-4"}) u.answer(id, 0);  // day 0: wrong
+    b.srv.clock().advanceS(24 * 3600);
+    u.renew();
+    for (const char* id : {"a1-1", "a1-2", "a1-4"}) u.answer(id, 1, 1000, "review");  // right
+    // sub-a1: six answers, three right: weak. a1-3 never answered; the others due on day 3.
+    b.srv.clock().advanceS(3 * 24 * 3600);
+    u.renew();
+    int neverAnsweredFirst = 0;
+    for (int i = 0; i < 12; ++i) {
+      const json set = u.call(
+          {{"action", "practice"}, {"filter", "revision"}, {"limit", 4}, {"talmere", false}});
+      Ids got;
+      for (const auto& q : set["questions"]) got.insert(q["id"].get<std::string>());
+      QCOMPARE(got, (Ids{"a1-1", "a1-2", "a1-3", "a1-4"}));
+      neverAnsweredFirst += set["questions"][0]["id"] == "a1-3";
+    }
+    QVERIFY2(neverAnsweredFirst < 12, "the question never answered came first every time");
+  }
+
   void scheduleIntervals() {
     // wrong -> next day; right -> 2 days; right -> 6 days; wrong -> next day again.
     BankServer b;

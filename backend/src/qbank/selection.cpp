@@ -185,12 +185,13 @@ std::vector<QString> selectPractice(Db& db, const QString& userId, const Practic
                       QStringLiteral("SELECT q.id, %1 AS grp FROM").arg(rank));
     sql += QStringLiteral(" AND %1 < 7").arg(rank);
     // Within a scheduled group (1, 2, 4, 5: the due ones) the longest overdue come first; the
-    // rest are shuffled. PostgreSQL takes an output name alone in ORDER BY, not inside an
-    // expression, so the due test is written out.
+    // rest are shuffled, the weak subtopics' group too, whose due questions would otherwise
+    // always come after its others. PostgreSQL takes an output name alone in ORDER BY, not
+    // inside an expression, so the group is written out.
     order = QStringLiteral(
-                " ORDER BY grp, CASE WHEN %1 THEN COALESCE(r.due_at, 0) ELSE 0 END,"
+                " ORDER BY grp, CASE WHEN %1 IN (1, 2, 4, 5) THEN COALESCE(r.due_at, 0) ELSE 0 END,"
                 " RANDOM()")
-                .arg(due);
+                .arg(rank);
   }
   sql += order + QStringLiteral(" LIMIT :limit");
   binds.emplace_back(QStringLiteral(":limit"), limit);
