@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "core/db.h"
+#include "core/migrations.h"
 #include "qbank/search_index.h"
 #include "qbank_fixture.h"
 
@@ -17,7 +19,7 @@ namespace {
 
 // The fixture bank with texts to search: a1-3 has a perforated ulcer in its stem, a2-1 speaks
 // of perforation only in its explanation, a2-2 names a disease with accents, b1-1 an inguinal
-// hernia (and "50%" in an option).
+// hernia (and "50%" in an option), b1-2 a superscript and a subscript.
 qb::Bank searchBank(const QString& folder) {
   qb::Bank bank = fixtureBank(folder);
   bank.questions[2].stem = QStringLiteral("A man of 60 has a perforated peptic ulcer.");
@@ -25,6 +27,7 @@ qb::Bank searchBank(const QString& folder) {
       QStringLiteral("Perforation of a peptic ulcer is excluded by the erect chest film.");
   bank.questions[5].stem = QStringLiteral("A woman has Ménétrier disease of the stomach.");
   bank.questions[6].learning_points = {QStringLiteral("Sigmoid volvulus is decompressed first.")};
+  bank.questions[8].stem = QStringLiteral("A man with a BMI of 32 kg/m² has a PaCO₂ of 6.2 kPa.");
   return bank;
 }
 
@@ -89,6 +92,10 @@ class TestQbankSearch : public QObject {
     QTest::addRow("diacritics ignored in the text") << "menetrier" << QStringList{"a2-2"};
     QTest::addRow("diacritics ignored in the query") << "MÉNÉTRIER" << QStringList{"a2-2"};
     QTest::addRow("learning points") << "volvulus" << QStringList{"a2-3"};
+    // A query is cut into plain words ("m²" is "m2"); the text is cut the same way.
+    QTest::addRow("superscript in the text") << "kg/m2" << QStringList{"b1-2"};
+    QTest::addRow("superscript in both") << "32 kg/m²" << QStringList{"b1-2"};
+    QTest::addRow("subscript in the text") << "paco2" << QStringList{"b1-2"};
     QTest::addRow("answers are not searched for their notes") << "n3 n3" << QStringList{};
     // Hostile queries: answered, and never read as syntax.
     QTest::addRow("unbalanced quote") << "\"hernia" << QStringList{"b1-1"};
@@ -122,6 +129,26 @@ class TestQbankSearch : public QObject {
     for (const auto& q : reply["questions"]) QVERIFY(!q.contains("answer"));
     // Nothing was harmed: the catalogue is all there and search still works.
     QCOMPARE(hits(u, "inguinal"), QStringList{"b1-1"});
+  }
+
+  // A store whose index still holds the texts as written (SQLite before the words were made
+  // plain) is indexed again when the server starts on it.
+  void anIndexOfTextsAsWrittenIsRebuilt() {
+    BankServer b;
+    store(b, searchBank(b.bankDir.path()));
+    User u = newUser(b.srv, "a@example.com");
+    corvane::backend::Db& db = b.srv.server().db();
+    if (db.isSqlite()) {
+      db.exec(
+          "UPDATE qb_search_text SET lead = ? WHERE rowid ="
+          " (SELECT doc FROM qb_search_docs WHERE question_id = 'b1-2')",
+          {QStringLiteral("A man with a BMI of 32 kg/m² has a PaCO₂ of 6.2 kPa.")});
+      QCOMPARE(hits(u, "paco2"), QStringList{});
+    }
+    db.exec("DELETE FROM schema_migrations WHERE version = 190");
+    corvane::backend::applyMigrations(db, b.srv.server().registry().migrations());
+    QCOMPARE(hits(u, "paco2"), QStringList{"b1-2"});
+    QCOMPARE(hits(u, "inguinal hernia"), QStringList{"b1-1"});
   }
 
   void atMostTwentyBestFirst() {

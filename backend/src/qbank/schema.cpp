@@ -7,6 +7,7 @@
 //   qb_mode_state    the same per answer mode (practice, review, mock)
 //   qb_daily         answers per user and calendar day
 //   revision_schedule (shared with flags) the spacing state and due date of scheduled questions
+#include "core/db.h"
 #include "qbank/install.h"
 #include "qbank/search_index.h"
 
@@ -179,6 +180,15 @@ void installSchema(Registry& registry) {
                              " question_id TEXT NOT NULL,"
                              " served_at BIGINT NOT NULL,"
                              " PRIMARY KEY (user_id, question_id))",
+                         }});
+
+  // SQLite's index held the texts as written, which its tokenizer cuts otherwise than a query
+  // is cut ("m²" stayed "m²", while a query for it asks for "m2"): indexed again as words.
+  registry.addMigration({190, "search index of plain words", {}, [](Db& db) {
+                           if (!db.isSqlite()) return;
+                           db.exec("DELETE FROM qb_search_text");
+                           db.exec("DELETE FROM qb_search_docs");
+                           searchIndex(db).addMissing(db);
                          }});
 }
 

@@ -60,6 +60,11 @@ std::vector<SearchDocument> unindexed(Db& db) {
   return missing;
 }
 
+// The text as the words searchTerms() would cut from it, common words kept (each store drops
+// its own): case-folded, without diacritics, compatibility forms made plain ("m²" is "m2",
+// "PaCO₂" is "paco2"), so that both stores see the words a query is cut into.
+QString words(const QString& text) { return searchWords(text).join(QLatin1Char(' ')); }
+
 // SQLite: an FTS5 table, one column per part, its rows tied to questions through qb_search_docs
 // (FTS5 rows are keyed by an integer, questions by their text id).
 class SqliteSearchIndex final : public SearchIndex {
@@ -111,14 +116,13 @@ class SqliteSearchIndex final : public SearchIndex {
     db.exec(
         "INSERT INTO qb_search_text (rowid, lead, options, explanation)"
         " SELECT doc, ?, ?, ? FROM qb_search_docs WHERE question_id = ?",
-        {d.lead, d.options, d.explanation, d.questionId});
+        {words(d.lead), words(d.options), words(d.explanation), d.questionId});
   }
 };
 
 // PostgreSQL: one row per question holding its weighted tsvector (lead A, options B,
-// explanation C), under a GIN index. The text given to to_tsvector is already cut into words the
-// way searchTerms() cuts a query, case-folded and without diacritics, so both stores see the same
-// words ("3.5" is "3" and "5" on both, "Ménétrier" is "menetrier") and no extension is needed.
+// explanation C), under a GIN index. The text given to to_tsvector is words() of it, as on
+// SQLite ("3.5" is "3" and "5" on both, "Ménétrier" is "menetrier"), so no extension is needed.
 class PostgresSearchIndex final : public SearchIndex {
  public:
   void createTables(Db& db) override {
@@ -169,10 +173,6 @@ class PostgresSearchIndex final : public SearchIndex {
         " ON CONFLICT (question_id) DO NOTHING",
         {d.questionId, words(d.lead), words(d.options), words(d.explanation)});
   }
-
-  // The text as the words searchTerms() would cut from it, common words kept (to_tsvector
-  // drops its own).
-  static QString words(const QString& text) { return searchWords(text).join(QLatin1Char(' ')); }
 };
 
 }  // namespace
