@@ -648,6 +648,44 @@ class TestQbankServer : public QObject {
     QCOMPARE(idsOf(big["questions"]).size(), std::size_t(10));
   }
 
+  // An import that fails leaves the pictures of the bank in use as they were (it says "nothing
+  // was imported"); one that succeeds replaces them. Nothing half-placed is left behind.
+  void aFailedImportChangesNoPicture() {
+    BankServer b;
+    const auto cfg = qb::QbankConfig::from(b.srv.server());
+    const QDir served(QString::fromStdString(cfg.imagesDir.string()));
+    auto bytesOf = [](const QString& path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    const QByteArray before = bytesOf(served.filePath("a1-2.png"));
+    {
+      QFile f(b.bankDir.filePath("images/a1-2.png"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("\x89PNG redrawn");
+    }
+    qb::Bank bank = fixtureBank(b.bankDir.path());
+    bank.questions[2].image = QStringLiteral("b1-3.png");  // a picture already there, the same
+
+    // The store fails late in the import's transaction.
+    Db& db = b.srv.server().db();
+    db.exec("ALTER TABLE qb_mock_formats RENAME TO qb_mock_formats_away");
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             qb::storeBank(db, bank, cfg.imagesDir, b.srv.clock().nowMs()));
+    QCOMPARE(bytesOf(served.filePath("a1-2.png")), before);
+    auto leftovers = [&] {
+      return served.entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".incoming"));
+    };
+    QCOMPARE(leftovers(), QStringList{});
+
+    db.exec("ALTER TABLE qb_mock_formats_away RENAME TO qb_mock_formats");
+    const auto report = qb::storeBank(db, bank, cfg.imagesDir, b.srv.clock().nowMs());
+    QCOMPARE(report.images, 2);
+    QCOMPARE(bytesOf(served.filePath("a1-2.png")), QByteArray("\x89PNG redrawn"));
+    QCOMPARE(bytesOf(served.filePath("b1-3.png")), bytesOf(b.bankDir.filePath("images/b1-3.png")));
+    QCOMPARE(leftovers(), QStringList{});
+  }
+
   void mockOnEmptyBank() {
     BankServer b({}, false);
     qb::Bank bank = fixtureBank(b.bankDir.path());

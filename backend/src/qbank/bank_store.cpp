@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/db.h"
+#include "core/log.h"
 #include "core/time_util.h"
 #include "qbank/search_index.h"
 #include "qbank/summaries.h"
@@ -30,33 +31,102 @@ QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : qvNull
 // A null QString binds as SQL NULL; required texts are bound as "" at worst.
 QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
-int copyImages(const Bank& bank, const std::filesystem::path& imagesDir) {
-  const QDir src(QDir(bank.folder).filePath(QStringLiteral("images")));
-  const QDir dst(QString::fromStdString(imagesDir.string()));
-  if (!QDir().mkpath(dst.path())) throw std::runtime_error("cannot create " + imagesDir.string());
-  QSet<QString> done;
-  for (const BankQuestion& q : bank.questions) {
-    if (!q.image || done.contains(*q.image)) continue;
-    done.insert(*q.image);
-    // Copy beside the target under a name of this copy's own, then rename over the target in
-    // one step: a reader never sees half a file, and several server processes starting on one
-    // data folder at once each place a whole file (the last one wins; they are the same).
-    const QString tmp = dst.filePath(QStringLiteral(".incoming-%1-%2-")
-                                         .arg(QCoreApplication::applicationPid())
-                                         .arg(QRandomGenerator::global()->generate64(), 0, 16) +
-                                     *q.image);
-    if (!QFile::copy(src.filePath(*q.image), tmp))
-      throw std::runtime_error("cannot copy image " + q.image->toStdString());
+// The bank's pictures, placed in two steps around the import's transaction, so that a failed
+// import changes no picture of the bank still in use: a new name is placed at once (no question
+// of the old bank shows it), a picture whose file is already there with other bytes waits,
+// whole, beside it until the transaction has committed.
+class ImagePlacement {
+ public:
+  ImagePlacement(const Bank& bank, const std::filesystem::path& imagesDir)
+      : _dst(QString::fromStdString(imagesDir.string())) {
+    const QDir src(QDir(bank.folder).filePath(QStringLiteral("images")));
+    if (!QDir().mkpath(_dst.path()))
+      throw std::runtime_error("cannot create " + imagesDir.string());
+    QSet<QString> done;
+    try {
+      for (const BankQuestion& q : bank.questions) {
+        if (!q.image || done.contains(*q.image)) continue;
+        done.insert(*q.image);
+        // Copied beside the target under a name of this copy's own, then renamed over the target
+        // in one step: a reader never sees half a file, and several server processes starting
+        // on one data folder at once each place a whole file (the last one wins; they are the
+        // same).
+        const QString tmp =
+            _dst.filePath(QStringLiteral(".incoming-%1-%2-")
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(QRandomGenerator::global()->generate64(), 0, 16) +
+                          *q.image);
+        if (!QFile::copy(src.filePath(*q.image), tmp))
+          throw std::runtime_error("cannot copy image " + q.image->toStdString());
+        _staged.push_back({tmp, *q.image});
+        const QString target = _dst.filePath(*q.image);
+        if (!QFile::exists(target)) {
+          place(_staged.back());
+          _staged.pop_back();
+        } else if (sameBytes(tmp, target)) {
+          QFile::remove(tmp);
+          _staged.pop_back();
+        }
+      }
+    } catch (...) {
+      discard();
+      throw;
+    }
+    count = int(done.size());
+  }
+  ~ImagePlacement() { discard(); }
+  ImagePlacement(const ImagePlacement&) = delete;
+  ImagePlacement& operator=(const ImagePlacement&) = delete;
+
+  // The import has committed: the changed pictures replace the old ones. The bank is in by now,
+  // so a picture that cannot be placed is said in the log rather than failing the import.
+  void finish() {
+    while (!_staged.empty()) {
+      const Staged s = _staged.back();
+      _staged.pop_back();
+      try {
+        place(s);
+      } catch (const std::exception& e) {
+        log::warn(e.what());
+      }
+    }
+  }
+
+  int count = 0;
+
+ private:
+  struct Staged {
+    QString tmp;
+    QString name;
+  };
+
+  void place(const Staged& s) {
     std::error_code error;
-    std::filesystem::rename(tmp.toStdString(), dst.filePath(*q.image).toStdString(), error);
+    std::filesystem::rename(s.tmp.toStdString(), _dst.filePath(s.name).toStdString(), error);
     if (error) {
-      QFile::remove(tmp);
-      throw std::runtime_error("cannot place image " + q.image->toStdString() + ": " +
+      QFile::remove(s.tmp);
+      throw std::runtime_error("cannot place image " + s.name.toStdString() + ": " +
                                error.message());
     }
   }
-  return int(done.size());
-}
+
+  void discard() {
+    for (const Staged& s : _staged) QFile::remove(s.tmp);
+    _staged.clear();
+  }
+
+  static bool sameBytes(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    if (fa.size() != fb.size()) return false;
+    while (!fa.atEnd())
+      if (fa.read(1 << 16) != fb.read(1 << 16)) return false;
+    return true;
+  }
+
+  QDir _dst;
+  std::vector<Staged> _staged;
+};
 
 }  // namespace
 
@@ -68,7 +138,8 @@ bool catalogueEmpty(Db& db) {
 LoadReport storeBank(Db& db, const Bank& bank, const std::filesystem::path& imagesDir,
                      std::int64_t nowMs) {
   LoadReport report;
-  report.images = copyImages(bank, imagesDir);
+  ImagePlacement images(bank, imagesDir);
+  report.images = images.count;
   db.write([&] {
     QSet<QString> catIds, subIds, qIds;
     std::vector<SearchDocument> docs;
@@ -152,6 +223,7 @@ LoadReport storeBank(Db& db, const Bank& bank, const std::filesystem::path& imag
     // Figures count the questions now in the bank.
     rebuildSummaries(db);
   });
+  images.finish();
   return report;
 }
 
