@@ -15,6 +15,8 @@ ScrollPage {
     title: "Delete account"
     maxWidth: 560
 
+    function pageClosed() { ctl.close() }
+
     AccountDeletionController {
         id: ctl
         confirmation: confirmField.text

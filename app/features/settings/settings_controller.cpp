@@ -64,16 +64,16 @@ QCoro::Task<void> AccountDeletionController::_delete() {
   try {
     co_await app->bank()->deleteAccount();
     deleted = true;
-    if (!self) co_return;
+    if (!self || self->_closed) co_return;
     co_await app->signOut();
   } catch (const std::exception& e) {
     // Once the account is gone the page has been closed: a late sign-out failure must not
     // claim that the deletion failed.
     if (deleted) {
       qCWarning(lcSettings) << "sign-out after deletion failed:" << e.what();
-    } else if (self) {
+    } else if (self && !self->_closed) {
       Toast::show(QString::fromUtf8(kDeleteFailed));
     }
   }
-  if (self) self->_deletingSet(false);
+  if (self && !self->_closed) self->_deletingSet(false);
 }

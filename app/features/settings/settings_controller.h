@@ -45,6 +45,9 @@ class AccountDeletionController : public QObject {
 
   Q_INVOKABLE void deleteAccount();
   QCoro::Task<void> _delete();
+  // The page has left the stack (it stays on screen while it slides out): a deletion still
+  // running does nothing more for it.
+  Q_INVOKABLE void close() { _closed = true; }
 
  signals:
   void changed();
@@ -54,4 +57,5 @@ class AccountDeletionController : public QObject {
 
   QString _confirmation;
   bool _deleting = false;
+  bool _closed = false;
 };

@@ -647,6 +647,9 @@ class TstAccountFlows : public QObject {
     QVERIFY2(pageShown("settingsScreen"), "settingsScreen not shown");
     click(findOn("settingsScreen", "deleteCard"));
     QVERIFY2(pageShown("accountDeletionScreen"), "accountDeletionScreen not shown");
+    // The router tells the page when it leaves the stack (a deletion still running then shows
+    // nothing over the page under it).
+    QVERIFY(find("accountDeletionScreen")->metaObject()->indexOfMethod("pageClosed()") >= 0);
 
     QQuickItem* field = findOn("accountDeletionScreen", "confirmField");
     QQuickItem* button = findOn("accountDeletionScreen", "deleteButton");
