@@ -161,7 +161,7 @@ class MemorySessionStore : public SessionStore {
 
 // The OS credential store (QtKeychain). When the store is unavailable (no secret service),
 // the session lives in memory for this run and one warning is logged; it is never written
-// to a plain file.
+// to a plain file. A sign-out (clear) still removes whatever the OS store holds.
 class KeychainSessionStore : public SessionStore {
  public:
   explicit KeychainSessionStore(QString service = QStringLiteral("CORVANE"),
@@ -171,6 +171,17 @@ class KeychainSessionStore : public SessionStore {
   QCoro::Task<void> clear() override;
   // True once the OS store was found unavailable and the session is kept in memory.
   bool inMemoryOnly() const { return _inMemory; }
+
+ protected:
+  // One operation on the OS store and how it ended: its text (read) or why it failed.
+  enum class OsOutcome { Done, NotFound, Unavailable, Failed };
+  struct OsResult {
+    OsOutcome outcome = OsOutcome::Failed;
+    QString text;
+  };
+  virtual QCoro::Task<OsResult> osRead();
+  virtual QCoro::Task<OsResult> osWrite(QString text);
+  virtual QCoro::Task<OsResult> osRemove();
 
  private:
   void _fallBack(const QString& reason);

@@ -59,48 +59,72 @@ void KeychainSessionStore::_fallBack(const QString& reason) {
              .arg(reason);
 }
 
-QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load() {
-  if (_inMemory) co_return _memory;
+QCoro::Task<KeychainSessionStore::OsResult> KeychainSessionStore::osRead() {
   auto* job = new QKeychain::ReadPasswordJob(_service);
   job->setKey(_key);
-  // The job's result is read before run() lets it go.
+  // The job's result is read before it is let go.
   QPointer<QKeychain::ReadPasswordJob> guard(job);
   job->setAutoDelete(false);
   job->setInsecureFallback(false);
   job->start();
   co_await qCoro(static_cast<QKeychain::Job*>(job), &QKeychain::Job::finished);
-  if (!guard) co_return std::nullopt;
+  if (!guard) co_return OsResult{OsOutcome::Failed, str("job vanished")};
   const QKeychain::Error error = job->error();
-  const QString text = job->textData();
-  const QString why = job->errorString();
+  OsResult r{OsOutcome::Done, error == QKeychain::NoError ? job->textData() : job->errorString()};
   job->deleteLater();
-  if (error == QKeychain::NoError) co_return text.toUtf8();
-  if (error == QKeychain::EntryNotFound) co_return std::nullopt;
-  if (unavailable(error)) _fallBack(why);
+  if (error == QKeychain::EntryNotFound)
+    r.outcome = OsOutcome::NotFound;
+  else if (error != QKeychain::NoError)
+    r.outcome = unavailable(error) ? OsOutcome::Unavailable : OsOutcome::Failed;
+  co_return r;
+}
+
+QCoro::Task<KeychainSessionStore::OsResult> KeychainSessionStore::osWrite(QString text) {
+  auto* job = new QKeychain::WritePasswordJob(_service);
+  job->setKey(_key);
+  job->setTextData(text);
+  const auto [error, why] = co_await run(job);
+  if (error == QKeychain::NoError) co_return OsResult{OsOutcome::Done, {}};
+  co_return OsResult{unavailable(error) ? OsOutcome::Unavailable : OsOutcome::Failed, why};
+}
+
+QCoro::Task<KeychainSessionStore::OsResult> KeychainSessionStore::osRemove() {
+  auto* job = new QKeychain::DeletePasswordJob(_service);
+  job->setKey(_key);
+  const auto [error, why] = co_await run(job);
+  if (error == QKeychain::NoError) co_return OsResult{OsOutcome::Done, {}};
+  if (error == QKeychain::EntryNotFound) co_return OsResult{OsOutcome::NotFound, {}};
+  co_return OsResult{unavailable(error) ? OsOutcome::Unavailable : OsOutcome::Failed, why};
+}
+
+QCoro::Task<std::optional<QByteArray>> KeychainSessionStore::load() {
+  if (_inMemory) co_return _memory;
+  const OsResult r = co_await osRead();
+  if (r.outcome == OsOutcome::Done) co_return r.text.toUtf8();
+  if (r.outcome == OsOutcome::NotFound) co_return std::nullopt;
+  if (r.outcome == OsOutcome::Unavailable) _fallBack(r.text);
   co_return _inMemory ? _memory : std::nullopt;
 }
 
 QCoro::Task<void> KeychainSessionStore::save(QByteArray serialised) {
   if (!_inMemory) {
-    auto* job = new QKeychain::WritePasswordJob(_service);
-    job->setKey(_key);
-    job->setTextData(QString::fromUtf8(serialised));
-    const auto [error, why] = co_await run(job);
-    if (error == QKeychain::NoError) co_return;
-    _fallBack(why);
+    const OsResult r = co_await osWrite(QString::fromUtf8(serialised));
+    if (r.outcome == OsOutcome::Done) co_return;
+    _fallBack(r.text);
   }
   _memory = std::move(serialised);
 }
 
 QCoro::Task<void> KeychainSessionStore::clear() {
   _memory.reset();
-  if (_inMemory) co_return;
-  auto* job = new QKeychain::DeletePasswordJob(_service);
-  job->setKey(_key);
-  const auto [error, why] = co_await run(job);
-  if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
-    qCWarning(lcBackend).noquote() << "Could not remove the stored sign-in:" << why;
-  }
+  // Kept in memory for this run, the OS store may still hold an earlier run's sign-in (its read
+  // failed, say a locked keyring): a sign-out removes that one too, or it would sign the next
+  // user in at the next start.
+  const bool inMemory = _inMemory;
+  const OsResult r = co_await osRemove();
+  if (r.outcome == OsOutcome::Done || r.outcome == OsOutcome::NotFound) co_return;
+  if (inMemory && r.outcome == OsOutcome::Unavailable) co_return;  // said once already
+  qCWarning(lcBackend).noquote() << "Could not remove the stored sign-in:" << r.text;
 }
 
 }  // namespace backend

@@ -11,6 +11,29 @@
 using backend::Query;
 using backend::Session;
 
+// The keychain store over a scripted OS store: what it holds, and whether reading it fails as
+// a locked keyring does.
+class ScriptedKeychain : public backend::KeychainSessionStore {
+ public:
+  std::optional<QString> entry;
+  bool readFails = false;
+
+ protected:
+  QCoro::Task<OsResult> osRead() override {
+    if (readFails) co_return OsResult{OsOutcome::Unavailable, QStringLiteral("locked")};
+    if (!entry) co_return OsResult{OsOutcome::NotFound, {}};
+    co_return OsResult{OsOutcome::Done, *entry};
+  }
+  QCoro::Task<OsResult> osWrite(QString text) override {
+    entry = std::move(text);
+    co_return OsResult{OsOutcome::Done, {}};
+  }
+  QCoro::Task<OsResult> osRemove() override {
+    entry.reset();
+    co_return OsResult{OsOutcome::Done, {}};
+  }
+};
+
 class TestBackendValues : public QObject {
   Q_OBJECT
 
@@ -174,6 +197,29 @@ class TestBackendValues : public QObject {
       }
     }
     runTask(store.clear());
+    QCOMPARE(runTask(store.load()), std::nullopt);
+  }
+
+  // A sign-out removes the sign-in the OS store holds, also in a run that keeps its own in
+  // memory because reading the store failed (a locked keyring): left there, the earlier run's
+  // sign-in would sign the next user in at the next start.
+  void signOutRemovesTheStoredSignIn_data() {
+    QTest::addColumn<bool>("readFails");
+    QTest::addRow("store readable") << false;
+    QTest::addRow("store unreadable this run") << true;
+  }
+  void signOutRemovesTheStoredSignIn() {
+    QFETCH(bool, readFails);
+    ScriptedKeychain store;
+    store.entry = QStringLiteral("earlier run's session");
+    store.readFails = readFails;
+    const auto loaded = runTask(store.load());
+    QCOMPARE(store.inMemoryOnly(), readFails);
+    QCOMPARE(loaded.has_value(), !readFails);
+    runTask(store.save("this run's session"));
+    QCOMPARE(runTask(store.load()), std::optional<QByteArray>("this run's session"));
+    runTask(store.clear());
+    QCOMPARE(store.entry, std::nullopt);
     QCOMPARE(runTask(store.load()), std::nullopt);
   }
 };
