@@ -251,8 +251,14 @@ QCoro::Task<HttpReply> Client::Private::sendAuth(QString path, QString query, QJ
 
 QCoro::Task<HttpReply> Client::Private::sendAuthorized(HttpRequest request) {
   QPointer<Client> self(q);
+  // A request belongs to the sign-in it was made under: one that waited on a refresh while the
+  // user signed out (and someone else in) is not sent, and never with another user's token.
+  const quint64 gen = generation;
+  const bool signedIn = q->_session.has_value();
+  auto endedMeanwhile = [&] { return gen != generation && signedIn; };
   co_await ensureFresh();
   if (!self) throw ConnectionError(str("The client was closed."));
+  if (endedMeanwhile()) throw AuthError(0, str("session_missing"), str("Auth session missing!"));
   const std::optional<Session> used = q->_session;
   HttpReply reply = co_await send(request, used ? used->accessToken : key);
   if (!self) throw ConnectionError(str("The client was closed."));
@@ -268,7 +274,7 @@ QCoro::Task<HttpReply> Client::Private::sendAuthorized(HttpRequest request) {
     }
     if (!self) throw ConnectionError(str("The client was closed."));
   }
-  if (!q->_session) co_return reply;
+  if (!q->_session || endedMeanwhile()) co_return reply;
   co_return co_await send(std::move(request), q->_session->accessToken);
 }
 

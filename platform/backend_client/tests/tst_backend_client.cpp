@@ -602,6 +602,31 @@ class TestBackendClient : public QObject {
     QVERIFY(rig.events.isEmpty());
   }
 
+  // A call waiting on a slow refresh while the user signs out and another signs in is not sent:
+  // it belonged to the first sign-in, and would have gone out with the second one's token.
+  void aCallOfAnEndedSignInIsNotSentAsTheNext() {
+    Rig rig;
+    rig.signIn("access-A", "refresh-A", kNow + 30);  // within the refresh margin
+    rig.server.on(
+        "POST", "/auth/v1/token", [](const httplib::Request& req, httplib::Response& res) {
+          if (req.get_param_value("grant_type") == "refresh_token") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            res.set_content(sessionReply("access-A2", "refresh-A2", kNow + 3600),
+                            "application/json");
+          } else {
+            res.set_content(sessionReply("access-B", "refresh-B", kNow + 3600), "application/json");
+          }
+        });
+    rig.server.reply("POST", "/auth/v1/logout", 204, "");
+    rig.server.reply("POST", "/rest/v1/rpc/flag_question", 200, "null");
+    auto parked = rig.client->rpc("flag_question", QJsonObject{{"q", "a1-1"}});
+    runTask(rig.client->signOut());
+    runTask(rig.client->signInWithPassword("bo@example.com", "pw"));
+    QVERIFY_THROWS_EXCEPTION(AuthError, runTask(std::move(parked)));
+    QVERIFY(rig.server.seen("POST", "/rest/v1/rpc/flag_question").empty());
+    QCOMPARE(rig.client->currentSession()->accessToken, QString("access-B"));
+  }
+
   // A server slow to answer (or a network that swallows the request) does not hold the user:
   // the session is gone, and the event sent, before the server's answer.
   void signOutClearsBeforeTheServerAnswers() {
