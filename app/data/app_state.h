@@ -84,6 +84,8 @@ class AppState : public QObject {
   bool hasError() const { return error_.has_value(); }
   bool recovering() const { return recovering_; }
   bool signedIn() const { return port_.hasSession(); }
+  // Moves on at every sign-in and sign-out: work that saw it change belongs to an ended sign-in.
+  quint64 signInGeneration() const { return signInGeneration_; }
   QString email() const { return port_.email(); }
   const QList<Category>& categories() const { return categories_; }
   const QList<Subcategory>& subcategories() const { return subcategories_; }

@@ -58,17 +58,24 @@ QCoro::Task<void> ProfileController::_save() {
   const bool dailyToSave = !_unloadedGoals || _unloadedGoals->first != daily;
   const bool dateToSave = !_unloadedGoals || _unloadedGoals->second != exam;
   QPointer<ProfileController> self(this);
+  // The goals are written for whoever is signed in when they go: after a sign-out (and someone
+  // else's sign-in) during the first write, the rest is not done.
+  QPointer<AppState> state(app);
+  const quint64 signIn = app->signInGeneration();
+  const auto ended = [&state, signIn] { return !state || state->signInGeneration() != signIn; };
   try {
     co_await bank->saveProfile(name, grade);
     // No date on this page means the stored date is cleared; an unset stage is left alone.
-    if (dailyToSave || dateToSave)
+    if (!ended() && (dailyToSave || dateToSave))
       co_await bank->saveGoals(dailyToSave ? std::optional<qint64>(daily) : std::nullopt,
                                dateToSave ? exam : std::nullopt, dateToSave && !exam);
-    co_await app->reloadProfile();
-    co_await app->refresh();
-    if (self) emit self->saved();
+    if (!ended()) {
+      co_await app->reloadProfile();
+      co_await app->refresh();
+      if (self) emit self->saved();
+    }
   } catch (...) {
-    if (self) Toast::show(QString::fromUtf8(profile_texts::kCouldNotSave));
+    if (self && !ended()) Toast::show(QString::fromUtf8(profile_texts::kCouldNotSave));
   }
   if (self) self->_savingSet(false);
 }

@@ -395,6 +395,36 @@ class TstGoals : public QObject {
     }
   }
 
+  // Signed out, and someone else signed in, while the profile was being written: the goals are
+  // not then written into the other account.
+  void aSaveOutlivingItsSignInWritesNoGoals() {
+    ScriptedPort& port = appPort();
+    port.handler = [](const PortCall& c) -> QJsonValue {
+      if (c.kind == "select") return QJsonArray{};
+      return QJsonValue();
+    };
+    port.delayFor = [](const PortCall& c) { return c.name == "profiles" ? 60 : 0; };
+    const auto goalWrites = [&] {
+      int n = 0;
+      for (const PortCall& c : port.calls) n += c.name == "user_goals";
+      return n;
+    };
+    const int before = goalWrites();
+    ProfileController profile;
+    profile.setName("Ann Lee");
+    profile.setDailyGoal(70);
+    auto saving = profile._save();
+    port.session = false;
+    port.emitAuth(backend::AuthEvent::SignedOut);
+    port.uid = QStringLiteral("user-2");
+    port.signIn();
+    QCoro::waitFor(std::move(saving));
+    port.delayFor = {};
+    port.uid = QStringLiteral("user-1");
+    QCOMPARE(goalWrites(), before);
+    QVERIFY(!profile.saving());
+  }
+
   void pickerLimits() {
     DatePickerController picker;
     picker.setToday(QDate(2026, 12, 15));
