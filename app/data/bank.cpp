@@ -113,6 +113,7 @@ QVariantList RemoteBank::formatsList() const {
 
 QCoro::Task<QJsonObject> RemoteBank::_call(QJsonObject request, bool retry) {
   QPointer<RemoteBank> self(this);
+  const quint64 ends = sessionEnds_;
   QJsonValue reply;
   std::optional<QString> code;
   try {
@@ -130,7 +131,9 @@ QCoro::Task<QJsonObject> RemoteBank::_call(QJsonObject request, bool retry) {
   if (!self) gone();
 
   if (code) {
-    if (*code == QLatin1String("session_required") && retry &&
+    // Not after a sign-out meanwhile: the request was the ended sign-in's, and sent again it
+    // would go out as whoever has signed in since.
+    if (*code == QLatin1String("session_required") && retry && sessionEnds_ == ends &&
         request.value(QLatin1String("action")).toString() != QLatin1String("session")) {
       co_await startSession();
       if (!self) gone();

@@ -163,6 +163,21 @@ class TestBank : public QObject {
     QCOMPARE(f.actions(), (QStringList{"session", "answer", "session", "answer"}));
   }
 
+  // The service asks for a session after the user has signed out: the request is not sent again
+  // (it would go out as whoever signs in next).
+  void sessionRequiredAfterASignOutIsNotRepeated() {
+    Fixture f;
+    run(f.bank.startSession());
+    f.port.delayMs = 20;
+    f.before = [&](const PortCall& c) {
+      if (c.action() == "answer") throw qbankError(412, "session_required");
+    };
+    auto answering = f.bank.answer("q1", 0, 10, false, std::nullopt);
+    f.bank.endSession();
+    QCOMPARE(codeOf(std::move(answering)), QString("session_required"));
+    QCOMPARE(f.actions(), (QStringList{"session", "answer"}));
+  }
+
   void sessionActionIsNeverRetried() {
     Fixture f;
     f.before = [&](const PortCall&) { throw qbankError(412, "session_required"); };
