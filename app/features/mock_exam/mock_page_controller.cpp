@@ -3,6 +3,7 @@
 #include <QJSValue>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <algorithm>
 
 #include "data/app_state.h"
 #include "data/bank.h"
@@ -13,7 +14,19 @@ Q_LOGGING_CATEGORY(lcMockPage, "corvane.mock.page")
 
 MockPageController::MockPageController(QObject* parent) : QObject(parent) {
   expiry_.setSingleShot(true);
-  connect(&expiry_, &QTimer::timeout, this, &MockPageController::changed);
+  connect(&expiry_, &QTimer::timeout, this, &MockPageController::onExpired);
+  marked_.setSingleShot(true);
+  connect(&marked_, &QTimer::timeout, this, [this] {
+    AppState* state = appState();
+    if (state && state->opened()) state->requestRefresh();
+  });
+}
+
+void MockPageController::onExpired() {
+  emit changed();
+  // Ran out while offered for resuming: nobody submits it, the service marks it.
+  const qint64 wait = endsAt_ + kMarkedAfterMs - now();
+  marked_.start(int(std::clamp<qint64>(wait, 0, kMarkedAfterMs)));
 }
 
 void MockPageController::setAppState(AppState* state) {
@@ -154,8 +167,12 @@ QCoro::Task<void> MockPageController::loadOpenPaper() {
   if (openPaper_ && MockExamController::leftPapers().contains(openPaper_->id))
     MockExamController::giveUp(appState() ? appState()->bank() : nullptr, openPaper_->id);
   if (openPaper_) {
-    const qint64 left = openPaper_->ends_at.toMSecsSinceEpoch() - now();
-    if (left > 0) expiry_.start(int(std::min<qint64>(left + 1, 24LL * 3600 * 1000)));
+    endsAt_ = openPaper_->ends_at.toMSecsSinceEpoch();
+    const qint64 left = endsAt_ - now();
+    if (left > 0)
+      expiry_.start(int(std::min<qint64>(left + 1, 24LL * 3600 * 1000)));
+    else
+      onExpired();
   } else {
     expiry_.stop();
   }

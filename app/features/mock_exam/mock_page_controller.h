@@ -83,6 +83,12 @@ class MockPageController : public QObject, public QQmlParserStatus {
   // What the last look at the service was based on: a new marking or session asks again.
   QString seen_;
   QTimer expiry_;
+  // The service marks a paper that ran out unsubmitted once its grace for a late submission has
+  // passed: the figures are then asked for again, so that the result shows.
+  static constexpr qint64 kMarkedAfterMs = 31000;
+  QTimer marked_;
+  qint64 endsAt_ = 0;  // of the open paper the timers are for
+  void onExpired();
   Clock clock_;
 };
 

@@ -502,6 +502,34 @@ class TstMockExam : public QObject {
     QVERIFY(!tab.hasOpenPaper());
   }
 
+  // A paper offered for resuming runs out while the tab shows: nobody submits it, the service
+  // marks it once its grace has passed, and the tab then asks for the figures again, so that
+  // the result shows in the recent results (and on the dashboard).
+  void aPaperRunningOutOnTheTabShowsItsResult() {
+    QCoro::waitFor(live->state->openSession());
+    QCoro::waitFor(live->state->refresh());
+    const qsizetype results = live->state->analytics()->mocks.size();
+    {
+      Paper p(*live);
+      QVERIFY(p.started());
+      p->choose(1);
+      QVERIFY(p.saved());
+      // The app dies here: no leave, no submission.
+    }
+    // The tab's clock: three seconds before the paper's end (ten minutes away on the service).
+    qint64 ahead = 10 * kMinute - 3000;
+    MockPageController tab;
+    tab.setAppState(live->state.get());
+    tab.setClock([this, &ahead] { return live->server.clock().nowMs() + ahead; });
+    tab.refreshOpenPaper();
+    QVERIFY(QTest::qWaitFor([&] { return tab.hasOpenPaper(); }, 15000));
+    advance(12 * kMinute);
+    ahead = 0;
+    QVERIFY(QTest::qWaitFor([&] { return live->state->analytics()->mocks.size() == results + 1; },
+                            15000));
+    QVERIFY(!tab.hasOpenPaper());
+  }
+
   // Every try to give a left paper up failed (no connection): the tab, finding it still open
   // on the service, gives it up again rather than offer it or let it be marked later.
   void aLeftPaperStillOpenIsGivenUpAgain() {
