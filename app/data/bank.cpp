@@ -1,5 +1,7 @@
 #include "data/bank.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <stdexcept>
@@ -304,6 +306,11 @@ QCoro::Task<void> RemoteBank::setFlag(QString questionId, bool on) {
 }
 
 QCoro::Task<std::optional<QString>> RemoteBank::note(QString questionId) {
+  QPointer<RemoteBank> self(this);
+  while (noteWrites_.value(questionId) > 0) {
+    co_await qCoro(this, &RemoteBank::noteWriteEnded);
+    if (!self) gone();
+  }
   const auto row = co_await port_.selectMaybeOne(
       QStringLiteral("notes"), backend::Query()
                                    .select(QStringLiteral("body"))
@@ -313,6 +320,17 @@ QCoro::Task<std::optional<QString>> RemoteBank::note(QString questionId) {
 }
 
 QCoro::Task<void> RemoteBank::saveNote(QString questionId, QString text) {
+  // Counted until this write ends, however it ends.
+  struct Writing {
+    QPointer<RemoteBank> bank;
+    QString id;
+    Writing(RemoteBank* b, QString q) : bank(b), id(std::move(q)) { ++bank->noteWrites_[id]; }
+    ~Writing() {
+      if (!bank) return;
+      if (--bank->noteWrites_[id] <= 0) bank->noteWrites_.remove(id);
+      emit bank->noteWriteEnded();
+    }
+  } writing(this, questionId);
   const QString body = text.trimmed();
   if (body.isEmpty()) {
     co_await port_.remove(QStringLiteral("notes"),

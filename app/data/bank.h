@@ -105,9 +105,15 @@ class RemoteBank : public QObject {
 
  signals:
   void formatsChanged();
+  // A note write has ended (either way); reads of that note wait for it.
+  void noteWriteEnded();
 
  private:
   QString nowText() const;
+
+  // Note writes still on their way, by question: a read of the note waits for them, so that it
+  // never shows the text a save is replacing or deleting.
+  QHash<QString, int> noteWrites_;
 
   BackendPort& port_;
   std::shared_ptr<const SealedBox> box_;

@@ -178,6 +178,32 @@ class TestBank : public QObject {
     QCOMPARE(f.actions(), (QStringList{"session", "answer"}));
   }
 
+  // A note read while a save of that note is on its way waits for it: it never shows the text
+  // the save replaces (a sheet opened again at once showed a just-deleted note, and saving it
+  // again brought it back).
+  void aNoteReadWaitsForItsSave() {
+    Fixture f;
+    QString stored = QStringLiteral("old text");
+    f.port.handler = [&](const PortCall& c) -> QJsonValue {
+      if (c.kind == "remove") stored.clear();
+      if (c.kind == "selectMaybeOne")
+        return stored.isEmpty() ? QJsonValue() : QJsonValue(QJsonObject{{"body", stored}});
+      return QJsonValue();
+    };
+    f.port.delayFor = [](const PortCall& c) { return c.kind == "remove" ? 40 : 5; };
+    f.port.signIn();
+    auto saving = f.bank.saveNote("q1", "   ");
+    auto reading = f.bank.note("q1");
+    auto other = f.bank.note("q2");  // another question's note does not wait
+    run(std::move(saving));
+    QCOMPARE(run(std::move(reading)), std::nullopt);
+    run(std::move(other));
+    QCOMPARE(f.port.calls.size(), 3);
+    QCOMPARE(f.port.calls[0].kind, QString("remove"));
+    QCOMPARE(f.port.calls[1].kind, QString("selectMaybeOne"));  // q2's, at once
+    QCOMPARE(f.port.calls[2].kind, QString("selectMaybeOne"));  // q1's, after the save
+  }
+
   void sessionActionIsNeverRetried() {
     Fixture f;
     f.before = [&](const PortCall&) { throw qbankError(412, "session_required"); };
