@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "qbank/install.h"
+#include "qbank/limits.h"
 #include "qbank_fixture.h"
 
 using namespace qbank_test;
@@ -808,6 +809,28 @@ class TestQbankServer : public QObject {
                               {"answers", {1, 1, 1, 1, 1}},
                               {"times", {1, 1, 1, 1, 1}}});
     QCOMPARE(done["score"].get<int>(), 5);
+  }
+
+  // A request that read the clock just before the hour (or the day) turned, and reached the
+  // store after a request of the same user from the new hour, keeps that one's count; past
+  // windows still go.
+  void servedCountsOfALateRequest() {
+    BankServer b;
+    User u = newUser(b.srv, "a@example.com");
+    const QString user = QString::fromStdString(u.s.userId);
+    Db& db = b.srv.server().db();
+    const QTimeZone utc = QTimeZone::utc();
+    const std::int64_t turn =
+        QDateTime(QDate(2026, 12, 2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const int max = 1000;
+    db.write([&] { qb::countServed(db, user, {"a1-1"}, turn - 3 * 3600000, utc); });
+    db.write([&] { qb::countServed(db, user, {"a1-2", "a1-3"}, turn + 10, utc); });
+    db.write([&] { qb::countServed(db, user, {"a1-4"}, turn - 10, utc); });
+    QCOMPARE(qb::remainingAllowance(db, user, max, max, turn + 20, utc), max - 2);
+    QCOMPARE(qb::remainingAllowance(db, user, max, max, turn - 5, utc), max - 1);
+    QSqlQuery rows = db.exec("SELECT COUNT(*) FROM qb_served WHERE user_id = ?", {user});
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toInt(), 4);  // the last two hours and days; the oldest hour went
   }
 
   // ---- pictures -----------------------------------------------------------------------

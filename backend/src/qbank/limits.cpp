@@ -38,8 +38,13 @@ void countServed(Db& db, const QString& userId, const std::vector<QString>& ids,
         "INSERT INTO qb_served (user_id, win, n) VALUES (?, ?, ?)"
         " ON CONFLICT (user_id, win) DO UPDATE SET n = qb_served.n + excluded.n",
         {userId, win, n});
-  // Past windows are of no further use.
-  db.exec("DELETE FROM qb_served WHERE user_id = ? AND win NOT IN (?, ?)", {userId, w.hour, w.day});
+  // Past windows are of no further use. Only older ones go: a request that read the clock
+  // before another one of the same user (and waited for the store behind it) must not take that
+  // one's newer window with it.
+  db.exec(
+      "DELETE FROM qb_served WHERE user_id = ? AND ((win LIKE 'h%' AND"
+      " CAST(SUBSTR(win, 2) AS BIGINT) < ?) OR (win LIKE 'd%' AND win < ?))",
+      {userId, qlonglong(nowMs / 3600000), w.day});
 }
 
 void recordServed(Db& db, const QString& userId, const std::vector<QString>& ids,
