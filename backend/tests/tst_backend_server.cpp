@@ -736,6 +736,12 @@ void TestBackendServer::queryValidation_data() {
   QTest::addRow("object of none") << "OBJECT"
                                   << "/rest/v1/notes?select=body&question_id=eq.none" << 406
                                   << "PGRST116";
+  QTest::addRow("upsert key with a column twice")
+      << "UPSERT"
+      << "/rest/v1/user_goals?on_conflict=user_id,user_id" << 400 << "42P10";
+  QTest::addRow("upsert key of another table")
+      << "UPSERT"
+      << "/rest/v1/notes?on_conflict=user_id" << 400 << "42P10";
   QTest::addRow("quote in value is data")
       << "GET"
       << "/rest/v1/notes?select=body&question_id=eq.x'%20OR%20'1'%3D'1" << 200 << "";
@@ -753,13 +759,19 @@ void TestBackendServer::queryValidation() {
       201);
   httplib::Headers h;
   std::string m = method.toStdString();
+  std::optional<json> body;
   if (method == "OBJECT") {
     m = "GET";
     h.emplace("Accept", "application/vnd.pgrst.object+json");
+  } else if (method == "PATCH") {
+    body = json{{"display_name", "x"}};
+  } else if (method == "UPSERT") {
+    m = "POST";
+    h.emplace("Prefer", "resolution=merge-duplicates");
+    body = path.contains("user_goals") ? json{{"daily_questions", 40}}
+                                       : json{{"question_id", "q1"}, {"body", "changed"}};
   }
-  HttpResult r = srv.call(m, path.toStdString(),
-                          m == "PATCH" ? std::optional(json{{"display_name", "x"}}) : std::nullopt,
-                          s.accessToken, h);
+  HttpResult r = srv.call(m, path.toStdString(), body, s.accessToken, h);
   QCOMPARE(r.status, status);
   QCOMPARE(QString::fromStdString(errorCode(r)), code);
   if (status == 200) QCOMPARE(r.json, json::array());

@@ -238,9 +238,12 @@ struct TableCall {
         return restError(400, "PGRST100", "table " + table.name + " does not accept upserts");
       key = query.onConflict.empty() ? table.conflictKeys.front() : query.onConflict;
       const std::set<std::string> wanted(key.begin(), key.end());
-      const bool known = std::any_of(
-          table.conflictKeys.begin(), table.conflictKeys.end(),
-          [&](const auto& k) { return std::set<std::string>(k.begin(), k.end()) == wanted; });
+      // A column named twice matches no key as written (SQLite refuses the statement).
+      const bool known =
+          wanted.size() == key.size() &&
+          std::any_of(table.conflictKeys.begin(), table.conflictKeys.end(), [&](const auto& k) {
+            return std::set<std::string>(k.begin(), k.end()) == wanted;
+          });
       if (!known)
         return restError(
             400, "42P10",
