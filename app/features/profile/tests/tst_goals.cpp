@@ -21,6 +21,13 @@ ScriptedPort& appPort() {
   return port;
 }
 
+// How many writes of the goals the port has seen.
+int goalWrites(const ScriptedPort& port) {
+  int n = 0;
+  for (const PortCall& c : port.calls) n += c.name == "user_goals";
+  return n;
+}
+
 }  // namespace
 
 class TstGoals : public QObject {
@@ -357,17 +364,12 @@ class TstGoals : public QObject {
     };
     QCoro::waitFor(AppState::instance()->refresh());
     QVERIFY(!AppState::instance()->analytics());
-    const auto goalWrites = [&] {
-      int n = 0;
-      for (const PortCall& c : port.calls) n += c.name == "user_goals";
-      return n;
-    };
-    const int before = goalWrites();
+    const int before = goalWrites(port);
     {
       ProfileController profile;
       profile.setName("Ann Lee");
       QCoro::waitFor(profile._save());
-      QCOMPARE(goalWrites(), before);
+      QCOMPARE(goalWrites(port), before);
     }
     const auto lastGoals = [&] {
       QJsonObject row;
@@ -380,7 +382,7 @@ class TstGoals : public QObject {
       ProfileController profile;
       profile.setDailyGoal(60);
       QCoro::waitFor(profile._save());
-      QCOMPARE(goalWrites(), before + 1);
+      QCOMPARE(goalWrites(port), before + 1);
       QCOMPARE(lastGoals().value("daily_questions").toInt(), 60);
       QVERIFY(!lastGoals().contains("exam_date"));
     }
@@ -389,7 +391,7 @@ class TstGoals : public QObject {
       ProfileController profile;
       profile.setExamDate(QDate(2027, 5, 4));
       QCoro::waitFor(profile._save());
-      QCOMPARE(goalWrites(), before + 2);
+      QCOMPARE(goalWrites(port), before + 2);
       QCOMPARE(lastGoals().value("exam_date").toString(), QString("2027-05-04"));
       QVERIFY(!lastGoals().contains("daily_questions"));
     }
@@ -404,12 +406,7 @@ class TstGoals : public QObject {
       return QJsonValue();
     };
     port.delayFor = [](const PortCall& c) { return c.name == "profiles" ? 60 : 0; };
-    const auto goalWrites = [&] {
-      int n = 0;
-      for (const PortCall& c : port.calls) n += c.name == "user_goals";
-      return n;
-    };
-    const int before = goalWrites();
+    const int before = goalWrites(port);
     ProfileController profile;
     profile.setName("Ann Lee");
     profile.setDailyGoal(70);
@@ -421,7 +418,7 @@ class TstGoals : public QObject {
     QCoro::waitFor(std::move(saving));
     port.delayFor = {};
     port.uid = QStringLiteral("user-1");
-    QCOMPARE(goalWrites(), before);
+    QCOMPARE(goalWrites(port), before);
     QVERIFY(!profile.saving());
   }
 
