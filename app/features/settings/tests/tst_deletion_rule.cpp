@@ -7,6 +7,18 @@
 #include "features/settings/settings_controller.h"
 #include "scripted_port.h"
 
+namespace {
+
+// The app state keeps its port for the life of the process: one for every case here.
+ScriptedPort& appPort() {
+  static ScriptedPort port;
+  static bool ready = (AppState::initialize(port), true);
+  Q_UNUSED(ready);
+  return port;
+}
+
+}  // namespace
+
 class TstDeletionRule : public QObject {
   Q_OBJECT
  private slots:
@@ -42,14 +54,14 @@ class TstDeletionRule : public QObject {
   }
   void aFailureAfterThePageClosed() {
     QFETCH(bool, closed);
-    ScriptedPort port;
+    ScriptedPort& port = appPort();
+    port.signOuts = 0;
     port.delayMs = 30;
     port.handler = [](const PortCall& c) -> QJsonValue {
       if (c.kind == QLatin1String("invoke") && c.name == QLatin1String("delete-account"))
         throw backend::ConnectionError(QStringLiteral("down"));
       return QJsonValue();
     };
-    AppState::initialize(port);
     QStringList shown;
     const auto watch = connect(Toast::instance(), &Toast::changed, this, [&] {
       if (Toast::instance()->showing()) shown << Toast::instance()->message();
