@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/sealed_box.h"
+#include "data/app_state.h"
 #include "data/backend_port.h"
 
 struct PortCall {
@@ -205,4 +206,13 @@ struct FakeQbank {
 
 inline backend::FunctionError qbankError(int status, const char* code) {
   return backend::FunctionError(status, QJsonObject{{"error", code}});
+}
+
+// The port of the process's app state, which keeps its port for the life of the process: one
+// for every case of a test that needs AppState::instance().
+inline ScriptedPort& appStatePort() {
+  static ScriptedPort port;
+  static bool ready = (AppState::initialize(port), true);
+  Q_UNUSED(ready);
+  return port;
 }

@@ -13,14 +13,6 @@
 
 namespace {
 
-// The app state keeps its port for the life of the process: one for every case here.
-ScriptedPort& appPort() {
-  static ScriptedPort port;
-  static bool ready = (AppState::initialize(port), true);
-  Q_UNUSED(ready);
-  return port;
-}
-
 // How many writes of the goals the port has seen.
 int goalWrites(const ScriptedPort& port) {
   int n = 0;
@@ -327,7 +319,7 @@ class TstGoals : public QObject {
   // the profile page opens nor when it is saved unchanged; it just cannot grow.
   void profileKeepsALongerStoredName() {
     static const QString longName = QString(100, QLatin1Char('n'));
-    ScriptedPort& port = appPort();
+    ScriptedPort& port = appStatePort();
     port.handler = [](const PortCall& c) -> QJsonValue {
       if (c.kind == "selectMaybeOne" && c.name == "profiles")
         return QJsonObject{{"display_name", longName}, {"onboarded_at", "2026-12-01T10:00:00Z"}};
@@ -354,7 +346,7 @@ class TstGoals : public QObject {
   // Goals the page could not load (the figures failed to come) are not overwritten by the
   // defaults it shows when only the name is saved; goals the user set are saved.
   void profileLeavesGoalsItCouldNotLoad() {
-    ScriptedPort& port = appPort();
+    ScriptedPort& port = appStatePort();
     port.handler = [](const PortCall& c) -> QJsonValue {
       if (c.kind == "rpc") throw backend::ConnectionError(QStringLiteral("offline"));
       if (c.kind == "selectMaybeOne" && c.name == "profiles")
@@ -400,7 +392,7 @@ class TstGoals : public QObject {
   // Signed out, and someone else signed in, while the profile was being written: the goals are
   // not then written into the other account.
   void aSaveOutlivingItsSignInWritesNoGoals() {
-    ScriptedPort& port = appPort();
+    ScriptedPort& port = appStatePort();
     port.handler = [](const PortCall& c) -> QJsonValue {
       if (c.kind == "select") return QJsonArray{};
       return QJsonValue();

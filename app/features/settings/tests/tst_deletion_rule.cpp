@@ -7,18 +7,6 @@
 #include "features/settings/settings_controller.h"
 #include "scripted_port.h"
 
-namespace {
-
-// The app state keeps its port for the life of the process: one for every case here.
-ScriptedPort& appPort() {
-  static ScriptedPort port;
-  static bool ready = (AppState::initialize(port), true);
-  Q_UNUSED(ready);
-  return port;
-}
-
-}  // namespace
-
 class TstDeletionRule : public QObject {
   Q_OBJECT
  private slots:
@@ -54,7 +42,7 @@ class TstDeletionRule : public QObject {
   }
   void aFailureAfterThePageClosed() {
     QFETCH(bool, closed);
-    ScriptedPort& port = appPort();
+    ScriptedPort& port = appStatePort();
     port.signOuts = 0;
     port.delayMs = 30;
     port.handler = [](const PortCall& c) -> QJsonValue {
