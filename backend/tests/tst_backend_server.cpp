@@ -178,6 +178,8 @@ class TestBackendServer : public QObject {
   void reSignUpCannotTakeOver_data();
   void reSignUpCannotTakeOver();
   void sameSignUpOnlyResendsTheCode();
+  void signUpsAtOnce_data();
+  void signUpsAtOnce();
   void perAccountAttemptLimits();
   void forwardedAddressOnlyFromTrustedProxies_data();
   void forwardedAddressOnlyFromTrustedProxies();
@@ -1138,6 +1140,46 @@ void TestBackendServer::sameSignUpOnlyResendsTheCode() {
                json{{"type", "signup"}, {"email", email}, {"token", srv.latestCode(email)}}),
       200);
   srv.signIn(email, kPassword);
+}
+
+void TestBackendServer::signUpsAtOnce_data() {
+  QTest::addColumn<bool>("samePassword");
+  QTest::newRow("same password") << true;
+  QTest::newRow("different passwords") << false;
+}
+
+// Two sign-ups of one address that both read the store before either writes (two devices, a
+// request sent again): the second must judge the password against the account the first made.
+// A costly hash keeps both requests between their read and their write for a while.
+void TestBackendServer::signUpsAtOnce() {
+  QFETCH(bool, samePassword);
+  TestServer srv({.tweak = [](Settings& s) {
+    s.raw["argon2_memory_kib"] = "32768";
+    s.raw["argon2_iterations"] = "3";
+  }});
+  const std::string email = "twice@example.com";
+  const std::string first = "first password", second = samePassword ? first : "second password";
+  std::vector<int> statuses(2);
+  std::vector<std::thread> devices;
+  for (int i = 0; i < 2; ++i)
+    devices.emplace_back([&, i] {
+      statuses[i] = srv.call("POST", "/auth/v1/signup",
+                             json{{"email", email}, {"password", i == 0 ? first : second}})
+                        .status;
+    });
+  for (auto& t : devices) t.join();
+  QVERIFY2(std::count(statuses.begin(), statuses.end(), 200) >= 1, "no sign-up went through");
+  EXPECT_STATUS(
+      srv.call("POST", "/auth/v1/verify",
+               json{{"type", "signup"}, {"email", email}, {"token", srv.latestCode(email)}}),
+      200);
+  for (const std::string& password : {first, second}) {
+    const int status = srv.call("POST", "/auth/v1/token?grant_type=password",
+                                json{{"email", email}, {"password", password}})
+                           .status;
+    // One password chosen twice still opens the account; of two different ones, neither may.
+    QCOMPARE(status, samePassword ? 200 : 400);
+  }
 }
 
 void TestBackendServer::perAccountAttemptLimits() {

@@ -40,13 +40,7 @@ Reply signup(Call& call) {
   // the time taken does not tell whether an unconfirmed account exists.
   const std::string hash =
       hashPassword(passwordField.value, settings.argon2MemoryKib, settings.argon2Iterations);
-  const std::optional<UserRecord> before = db.read([&] { return findUserByEmail(db, email); });
-  const bool samePassword = before && !before->emailConfirmedAt &&
-                            passwordUsable(before->passwordHash) &&
-                            verifyPassword(passwordField.value, before->passwordHash);
-  if (!samePassword) burnPasswordCheck(settings.argon2MemoryKib, settings.argon2Iterations);
-
-  enum class Outcome { Session, User, Hidden, Exists, RateLimited };
+  enum class Outcome { Session, User, Hidden, Exists, RateLimited, Raced };
   struct Result {
     Outcome outcome;
     json body;
@@ -54,8 +48,21 @@ Reply signup(Call& call) {
     int wait = 0;
   };
   const bool confirm = settings.confirmEmail;
-  Result result = db.write([&]() -> Result {
+  std::optional<UserRecord> before;
+  bool samePassword = false;
+  auto compareWithStored = [&] {
+    before = db.read([&] { return findUserByEmail(db, email); });
+    samePassword = before && !before->emailConfirmedAt && passwordUsable(before->passwordHash) &&
+                   verifyPassword(passwordField.value, before->passwordHash);
+    if (!samePassword) burnPasswordCheck(settings.argon2MemoryKib, settings.argon2Iterations);
+  };
+  compareWithStored();
+  bool secondLook = false;
+  auto attempt = [&]() -> Result {
     std::optional<UserRecord> user = findUserByEmail(db, email);
+    // An account made by a sign-up that ran alongside this one (two devices, a resent request):
+    // compare the password with it before deciding anything, outside the write lock.
+    if (confirm && user && !before && !secondLook) return {Outcome::Raced, {}, {}, 0};
     if (user && user->emailConfirmedAt) {
       if (!confirm) return {Outcome::Exists, {}, {}, 0};
       // Looks like a fresh sign-up, so that nobody learns which addresses exist.
@@ -103,7 +110,13 @@ Reply signup(Call& call) {
     const std::string code = issueCode(call.server, user->id, CodeKind::Signup);
     user = findUserById(db, user->id);
     return {Outcome::User, userJson(*user), code, 0};
-  });
+  };
+  Result result = db.write(attempt);
+  if (result.outcome == Outcome::Raced) {
+    secondLook = true;
+    compareWithStored();
+    result = db.write(attempt);
+  }
 
   switch (result.outcome) {
     case Outcome::Exists:
@@ -112,6 +125,7 @@ Reply signup(Call& call) {
       return emailWait(result.wait);
     case Outcome::Hidden:
     case Outcome::Session:
+    case Outcome::Raced:
       return ok(result.body);
     case Outcome::User:
       if (!call.send(codeMail(call.server, email, CodeKind::Signup, result.code)))
