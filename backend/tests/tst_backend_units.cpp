@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/time_util.h"
 #include "modules.h"
+#include "qbank/config.h"
 
 using namespace corvane::backend;
 
@@ -29,6 +30,8 @@ class TestBackendUnits : public QObject {
   void settingsPrecedence();
   void settingsRejectBadValues_data();
   void settingsRejectBadValues();
+  void mockFormatsSettingIsChecked_data();
+  void mockFormatsSettingIsChecked();
   void settingsFileErrorQuotesNothing();
   void upsertKeysNeedTheOwner_data();
   void upsertKeysNeedTheOwner();
@@ -218,6 +221,46 @@ void TestBackendUnits::settingsRejectBadValues() {
   const Settings good =
       Settings::load({"--notes-per-user=7", "--time-zone=UTC", "--log-level=debug"}, keys, noEnv);
   QCOMPARE(good.getInt("notes_per_user", 0), 7);
+}
+
+void TestBackendUnits::mockFormatsSettingIsChecked_data() {
+  QTest::addColumn<QString>("formats");
+  QTest::addColumn<QString>("problem");  // empty: taken
+  const QString good = R"({"code":"full","name":"Full paper","questions":100,"minutes":180})";
+  QTest::addRow("good") << "[" + good + "]"
+                        << "";
+  QTest::addRow("not an array") << good << "must be a JSON array";
+  QTest::addRow("empty") << "[]"
+                         << "at least one format";
+  QTest::addRow("numbers as text")
+      << R"([{"code":"full","name":"Full paper","questions":"100","minutes":180}])"
+      << "mock_formats[0].questions";
+  QTest::addRow("no name") << R"([{"code":"full","questions":100,"minutes":180}])"
+                           << "mock_formats[0].name: missing";
+  QTest::addRow("no time") << R"([{"code":"full","name":"Full","questions":100,"minutes":0}])"
+                           << "mock_formats[0].minutes";
+  QTest::addRow("code twice") << "[" + good + "," + good + "]"
+                              << "used twice";
+}
+
+// Every session hands these formats to the app, which cannot open a session whose formats it
+// cannot read: a bad one must stop the server's start, naming the setting.
+void TestBackendUnits::mockFormatsSettingIsChecked() {
+  QFETCH(QString, formats);
+  QFETCH(QString, problem);
+  Settings s;
+  s.raw["qbank_mock_formats"] = formats.toStdString();
+  s.applyRaw();
+  try {
+    const auto cfg = qbank::QbankConfig::from(s, "http://127.0.0.1");
+    QVERIFY2(problem.isEmpty(), "a bad list was taken");
+    QVERIFY(cfg.mockFormats.has_value());
+  } catch (const SettingsError& e) {
+    const QString message = QString::fromStdString(e.what());
+    QVERIFY2(!problem.isEmpty(), qPrintable(message));
+    QVERIFY2(message.startsWith("qbank_mock_formats"), qPrintable(message));
+    QVERIFY2(message.contains(problem), qPrintable(message));
+  }
 }
 
 // A settings file that is not JSON is refused without quoting it: the text read so far may be a

@@ -77,6 +77,10 @@ constexpr int kOptionCount = 5;
 // Reads and validates the bank in folder. The bank is usable only when problems is empty.
 Bank readBank(const QString& folder, QList<BankProblem>& problems);
 
+// What is wrong with a list of paper formats given outside a bank (a setting), as the bank
+// reader would say it; empty when nothing is.
+QString mockFormatsProblem(const nlohmann::json& formats);
+
 // True for a plain file name that cannot step outside its folder.
 bool isSafeFileName(const QString& name);
 

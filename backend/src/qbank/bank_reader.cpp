@@ -155,7 +155,50 @@ bool isHttpUrl(const QString& s) {
   return re.match(s).hasMatch();
 }
 
+// The paper formats of a bank, or of the setting that replaces them.
+QList<MockFormat> readFormats(Checker& c, const json& formats) {
+  QList<MockFormat> out;
+  if (!formats.is_array() || formats.empty()) {
+    c.problem(QStringLiteral("mock_formats"),
+              QStringLiteral("must be a list of at least one format"));
+  } else {
+    QSet<QString> codes;
+    static const QRegularExpression codeRe(QStringLiteral("^[a-z0-9_-]{1,32}$"));
+    for (size_t i = 0; i < formats.size(); ++i) {
+      const QString p = QStringLiteral("mock_formats[%1]").arg(i);
+      const json& f = formats[i];
+      if (!f.is_object()) {
+        c.problem(p, QStringLiteral("must be an object"));
+        continue;
+      }
+      c.unknownKeys(f, p, {"code", "name", "description", "questions", "minutes"});
+      MockFormat m;
+      m.code = c.text(f, p, "code").value_or(QString());
+      if (!m.code.isEmpty() && !codeRe.match(m.code).hasMatch())
+        c.problem(p + QStringLiteral(".code"),
+                  QStringLiteral("use lower-case letters, digits, '-' or '_' only"));
+      else if (!m.code.isEmpty() && codes.contains(m.code))
+        c.problem(p + QStringLiteral(".code"), QStringLiteral("\"%1\" is used twice").arg(m.code));
+      codes.insert(m.code);
+      m.name = c.text(f, p, "name").value_or(QString());
+      m.description = c.text(f, p, "description", false).value_or(QString());
+      m.questions = c.integer(f, p, "questions", 1, 500).value_or(0);
+      m.minutes = c.integer(f, p, "minutes", 1, 600).value_or(0);
+      out.append(m);
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+QString mockFormatsProblem(const json& formats) {
+  QList<BankProblem> problems;
+  Checker c(QString(), problems);
+  readFormats(c, formats);
+  if (problems.isEmpty()) return {};
+  return problems.first().where + QStringLiteral(": ") + problems.first().message;
+}
 
 Bank readBank(const QString& folder, QList<BankProblem>& problems) {
   Bank bank;
@@ -173,37 +216,7 @@ Bank readBank(const QString& folder, QList<BankProblem>& problems) {
       bank.sample = c.boolean(*root, {}, "sample");
       bank.notice = c.text(*root, {}, "notice", false).value_or(QString());
 
-      const json formats = root->value("mock_formats", json());
-      if (!formats.is_array() || formats.empty()) {
-        c.problem(QStringLiteral("mock_formats"),
-                  QStringLiteral("must be a list of at least one format"));
-      } else {
-        QSet<QString> codes;
-        static const QRegularExpression codeRe(QStringLiteral("^[a-z0-9_-]{1,32}$"));
-        for (size_t i = 0; i < formats.size(); ++i) {
-          const QString p = QStringLiteral("mock_formats[%1]").arg(i);
-          const json& f = formats[i];
-          if (!f.is_object()) {
-            c.problem(p, QStringLiteral("must be an object"));
-            continue;
-          }
-          c.unknownKeys(f, p, {"code", "name", "description", "questions", "minutes"});
-          MockFormat m;
-          m.code = c.text(f, p, "code").value_or(QString());
-          if (!m.code.isEmpty() && !codeRe.match(m.code).hasMatch())
-            c.problem(p + QStringLiteral(".code"),
-                      QStringLiteral("use lower-case letters, digits, '-' or '_' only"));
-          else if (!m.code.isEmpty() && codes.contains(m.code))
-            c.problem(p + QStringLiteral(".code"),
-                      QStringLiteral("\"%1\" is used twice").arg(m.code));
-          codes.insert(m.code);
-          m.name = c.text(f, p, "name").value_or(QString());
-          m.description = c.text(f, p, "description", false).value_or(QString());
-          m.questions = c.integer(f, p, "questions", 1, 500).value_or(0);
-          m.minutes = c.integer(f, p, "minutes", 1, 600).value_or(0);
-          bank.formats.append(m);
-        }
-      }
+      bank.formats = readFormats(c, root->value("mock_formats", json()));
 
       const json cats = root->value("categories", json());
       if (!cats.is_array() || cats.empty()) {

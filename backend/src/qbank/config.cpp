@@ -1,6 +1,7 @@
 #include "qbank/config.h"
 
 #include "core/server.h"
+#include "qbank/bank.h"
 #include "qbank/local_day.h"
 
 namespace corvane::backend::qbank {
@@ -49,6 +50,10 @@ QbankConfig QbankConfig::from(const Settings& s, const std::string& publicUrl) {
     auto j = nlohmann::json::parse(formats, nullptr, false);
     if (j.is_discarded() || !j.is_array())
       throw SettingsError("qbank_mock_formats must be a JSON array of formats");
+    // Held to the bank's own rules: every session hands these to the app, which refuses a
+    // format it cannot read, and papers are started from them.
+    const QString problem = mockFormatsProblem(j);
+    if (!problem.isEmpty()) throw SettingsError("qbank_mock_formats: " + problem.toStdString());
     c.mockFormats = j;
   }
   return c;

@@ -18,9 +18,8 @@ constexpr qint64 kMinute = 60'000;
 corvane::backend::testing::TestServerOptions withFormats() {
   corvane::backend::testing::TestServerOptions o;
   o.tweak = [](corvane::backend::Settings& s) {
-    s.raw["qbank_mock_formats"] =
-        R"([{"code": "mini", "name": "Mini paper", "description": "", "questions": 4,)"
-        R"( "minutes": 10}])";
+    s.raw["qbank_mock_formats"] = R"([{"code": "mini", "name": "Mini paper", "questions": 4,)"
+                                  R"( "minutes": 10}])";
   };
   return o;
 }
