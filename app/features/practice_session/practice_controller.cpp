@@ -260,6 +260,7 @@ QCoro::Task<void> PracticeController::checkAnswer() {
   busy_ = true;
   notify();
 
+  const std::function<void()> refresh = refresher();
   QPointer<PracticeController> self(this);
   std::optional<AnswerResult> result;
   std::optional<QString> message;
@@ -276,7 +277,12 @@ QCoro::Task<void> PracticeController::checkAnswer() {
     qCWarning(lcPractice) << "answer check failed";
     message = BankException::messageFor(QStringLiteral("server_error"));
   }
-  if (!self || closed_) co_return;  // the page has gone: the reply is dropped
+  if (!self || closed_) {
+    // The page has gone: the reply is dropped, but an answer the service took changes the
+    // figures, and a refresh made as the page closed may have been read before it.
+    if (result) refresh();
+    co_return;
+  }
   if (result) {
     results_.insert(id, *result);
     // The options stay tappable during the check; the verdict is for the option that was sent.
@@ -350,11 +356,14 @@ void PracticeController::close() {
   if (closed_) return;
   closed_ = true;
   if (results_.isEmpty()) return;
-  if (refresher_) {
-    refresher_();
-    return;
-  }
-  if (AppState* state = appState()) state->requestRefresh();
+  refresher()();
+}
+
+std::function<void()> PracticeController::refresher() const {
+  if (refresher_) return refresher_;
+  return [state = QPointer<AppState>(appState())] {
+    if (state) state->requestRefresh();
+  };
 }
 
 // ---- openPractice

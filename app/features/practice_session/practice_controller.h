@@ -148,6 +148,8 @@ class PracticeController : public QObject, public QQmlParserStatus {
   AppState* appState() const;
   RemoteBank* bank() const;
   qint64 now() const;
+  // What asks for fresh figures; safe to call after this controller has gone.
+  std::function<void()> refresher() const;
   const Question* current() const;
   void markShown();
   void notify();

@@ -340,7 +340,17 @@ class TstPracticeSession : public QObject {
     QCOMPARE(page.refreshes, 1);
   }
 
+  // Leaving while "Check answer" waits: the verdict is dropped, but the service took the answer,
+  // so the figures are asked for again once it has, whether the page is still sliding out or
+  // already gone.
+  void replyAfterCloseIsDropped_data() {
+    QTest::addColumn<bool>("pageGone");
+    QTest::newRow("page closed") << false;
+    QTest::newRow("page gone") << true;
+  }
+
   void replyAfterCloseIsDropped() {
+    QFETCH(bool, pageGone);
     Page page(*live);
     page->setFilter(QVariant::fromValue(filterOf("all", 2)));
     page->load();
@@ -350,10 +360,11 @@ class TstPracticeSession : public QObject {
     const int before = live->port->finished;
     page->check();
     page->close();
+    QCOMPARE(page.refreshes, 0);  // nothing had been checked yet
+    if (pageGone) page.c.reset();
     QVERIFY(QTest::qWaitFor([&] { return live->port->finished > before; }, 15000));
-    QTest::qWait(50);
-    QVERIFY(page->results().isEmpty());
-    QCOMPARE(page.refreshes, 0);
+    QVERIFY(QTest::qWaitFor([&] { return page.refreshes == 1; }, 5000));
+    if (!pageGone) QVERIFY(page->results().isEmpty());
   }
 
   void keyboardDoesOnlyWhatTheButtonsDo() {
