@@ -7,6 +7,7 @@
 #include <QMetaMethod>
 #include <QQmlEngine>
 #include <QTimer>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcRouter, "corvane.router")
 
@@ -187,6 +188,11 @@ void Router::failed(int id) {
     settle(std::move(closed), QVariant());
     return;
   }
+}
+
+bool Router::isOpen(const QObject* page) const {
+  return page && std::any_of(stack_.cbegin(), stack_.cend(),
+                             [page](const Entry& e) { return e.page == page; });
 }
 
 QList<Router::Destination> Router::destinations() const {

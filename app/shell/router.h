@@ -113,6 +113,10 @@ class Router : public QObject {
   // popToRoot or the replace of a page below it), while its way off the screen may still be
   // animating: work that ends after that moment must not act for it any more.
 
+  // Whether `page` is one of the open pages (false once it has been closed, even while its way
+  // off the screen still animates).
+  bool isOpen(const QObject* page) const;
+
   // --- The view's side
   // The page item of entry `id` exists (the view created it).
   Q_INVOKABLE void attach(int id, QObject* page);

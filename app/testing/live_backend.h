@@ -43,6 +43,8 @@ class RecordingPort : public BackendPort {
   // ended, either way.
   int writeHoldMs = 0;
   int writesEnded = 0;
+  // Table reads wait this long before they go.
+  int readHoldMs = 0;
   int finished = 0;
   // How many requests of each action have come back (answered or failed).
   QHash<QString, int> ended;
@@ -93,10 +95,12 @@ class RecordingPort : public BackendPort {
     co_return reply;
   }
   QCoro::Task<QJsonArray> select(QString table, backend::Query query) override {
+    if (readHoldMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(readHoldMs));
     co_return co_await inner_.select(table, query);
   }
   QCoro::Task<std::optional<QJsonObject>> selectMaybeOne(QString table,
                                                          backend::Query query) override {
+    if (readHoldMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(readHoldMs));
     co_return co_await inner_.selectMaybeOne(table, query);
   }
   QCoro::Task<void> insert(QString table, QJsonObject row) override {

@@ -57,8 +57,34 @@ void NoteSheetController::load() { loadNote(); }
 
 void NoteSheetController::save(const QString& text) { saveNote(text); }
 
+namespace {
+
+// The page a sheet was opened on (the top one; none on the home tabs). A save or report
+// outlives the question's view (the set moves on to the next question while it is on its way):
+// its outcome is told while that page is open, and not once it has been closed (left, or every
+// page closed by a sign-out), even while its way off the screen still animates. Opened on the
+// home tabs, it is told while the sheet's controller lives.
+class OpeningPage {
+ public:
+  OpeningPage() {
+    Router* router = Router::instance();
+    onPage_ = router->depth() > 0;
+    if (onPage_) page_ = router->pageAt(router->depth() - 1);
+  }
+  bool mayTell(bool sheetAlive) const {
+    return onPage_ ? Router::instance()->isOpen(page_) : sheetAlive;
+  }
+
+ private:
+  bool onPage_ = false;
+  QPointer<QObject> page_;
+};
+
+}  // namespace
+
 QCoro::Task<void> NoteSheetController::loadNote() {
   QPointer<NoteSheetController> self(this);
+  const OpeningPage page;
   setPending(+1);
   std::optional<QString> note;
   bool ok = false;
@@ -72,29 +98,18 @@ QCoro::Task<void> NoteSheetController::loadNote() {
   }
   if (!self) co_return;
   // The sheet opens (or is dropped) before it learns that nothing is pending any more.
-  if (ok)
+  if (!page.mayTell(true))
+    ;  // no sheet over a page on its way out
+  else if (ok)
     emit loaded(note.value_or(QString()));
   else
     Toast::show(sheets::kNoteLoadFailed);
   setPending(-1);
 }
 
-namespace {
-
-// The page the sheet was opened on (the top one; none on the home tabs). A save or report
-// outlives the question's view (the set moves on to the next question while it is on its way):
-// its outcome is still told while that page is open.
-QPointer<QObject> openingPage() {
-  Router* router = Router::instance();
-  return router->depth() > 0 ? QPointer<QObject>(router->pageAt(router->depth() - 1))
-                             : QPointer<QObject>();
-}
-
-}  // namespace
-
 QCoro::Task<void> NoteSheetController::saveNote(QString text) {
   QPointer<NoteSheetController> self(this);
-  const QPointer<QObject> page = openingPage();
+  const OpeningPage page;
   setPending(+1);
   bool ok = false;
   try {
@@ -105,14 +120,9 @@ QCoro::Task<void> NoteSheetController::saveNote(QString text) {
   } catch (...) {
     qCWarning(lcSheets) << "note could not be saved";
   }
-  if (!self) {
-    if (!ok && page) Toast::show(sheets::kNoteSaveFailed);
-    co_return;
-  }
-  if (ok)
-    emit saved();
-  else
-    Toast::show(sheets::kNoteSaveFailed);
+  if (!ok && page.mayTell(self)) Toast::show(sheets::kNoteSaveFailed);
+  if (!self) co_return;
+  if (ok) emit saved();
   setPending(-1);
 }
 
@@ -157,7 +167,7 @@ void ReportSheetController::send() { sendReport(question_.id, reason_, details_.
 QCoro::Task<void> ReportSheetController::sendReport(QString questionId, QString reason,
                                                     QString details) {
   QPointer<ReportSheetController> self(this);
-  const QPointer<QObject> page = openingPage();
+  const OpeningPage page;
   ++pending_;
   emit pendingChanged();
   bool ok = false;
@@ -169,16 +179,9 @@ QCoro::Task<void> ReportSheetController::sendReport(QString questionId, QString 
   } catch (...) {
     qCWarning(lcSheets) << "report could not be sent";
   }
-  if (!self) {
-    if (page) Toast::show(ok ? sheets::kReportSent : sheets::kReportFailed);
-    co_return;
-  }
+  if (page.mayTell(self)) Toast::show(ok ? sheets::kReportSent : sheets::kReportFailed);
+  if (!self) co_return;
   --pending_;
-  if (ok) {
-    emit sent();
-    Toast::show(sheets::kReportSent);
-  } else {
-    Toast::show(sheets::kReportFailed);
-  }
+  if (ok) emit sent();
   emit pendingChanged();
 }

@@ -304,6 +304,54 @@ class TstQuestionView : public QObject {
     Router::instance()->resetForTest();
   }
 
+  // Leaving the page (or a sign-out closing every page) while a note loads or saves or a report
+  // goes: the page may still be sliding away with its sheets, but what they would say is not
+  // said, on the sign-in page or anywhere else, and no note sheet opens.
+  void outcomesOfAClosedPageAreNotTold_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("note load") << "load";
+    QTest::newRow("failed note save") << "save";
+    QTest::newRow("report") << "report";
+    QTest::newRow("failed report") << "failed report";
+  }
+
+  void outcomesOfAClosedPageAreNotTold() {
+    QFETCH(QString, action);
+    QCoro::waitFor(live->bank()->saveNote("q6", "Kept note"));
+    const auto restore = qScopeGuard([&] {
+      live->port->failingTables.clear();
+      live->port->readHoldMs = live->port->writeHoldMs = 0;
+      Router::instance()->resetForTest();
+    });
+    QObject page;  // stands for the practice page on top, alive while it slides away
+    Router::instance()->attach(Router::instance()->push(Router::Help, {}, Router::ResultHandler()),
+                               &page);
+    live->port->readHoldMs = live->port->writeHoldMs = 150;
+    live->port->failingTables = {"notes"};
+    if (action == "failed report") live->port->failingTables = {"question_reports"};
+    if (action == "report") live->port->failingTables.clear();
+    Toast::instance()->clear();
+    NoteSheetController note;
+    note.setBank(live->bank());
+    note.setQuestionId("q6");
+    QSignalSpy loaded(&note, &NoteSheetController::loaded);
+    ReportSheetController report;
+    report.setBank(live->bank());
+    report.setQuestion(fixtureQuestion("q6"));
+    if (action == "load")
+      note.load();
+    else if (action == "save")
+      note.save("Lost");
+    else
+      report.send();
+    Router::instance()->popToRoot();
+    QTRY_VERIFY_WITH_TIMEOUT(!note.pending() && !report.pending(), 10000);
+    QTest::qWait(50);
+    QCOMPARE(Toast::instance()->message(), QString());
+    QCOMPARE(Toast::instance()->pending(), 0);
+    QCOMPARE(loaded.count(), 0);
+  }
+
   // A note longer than its box opens with the end in sight, where the cursor is.
   void longNoteOpensAtItsEnd() {
     QStringList lines;
