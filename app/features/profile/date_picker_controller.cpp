@@ -137,7 +137,13 @@ void DatePickerController::select(int year, int month, int day) {
 }
 
 void DatePickerController::moveBy(int days) {
-  const QDate d = std::clamp(_selected.addDays(days), _first, _last);
+  // Another month or year is shown than the chosen day's: the keys first take the same day
+  // there, so that a keyboard user can choose in the month they went to.
+  const QDate d = monthStart(_selected) == _view
+                      ? std::clamp(_selected.addDays(days), _first, _last)
+                      : std::clamp(QDate(_view.year(), _view.month(),
+                                         std::min(_selected.day(), _view.daysInMonth())),
+                                   _first, _last);
   showMonth(monthStart(d));
   if (d == _selected) return;
   _selected = d;

@@ -286,6 +286,28 @@ class TstGoals : public QObject {
     QCOMPARE(picker.selected(), QDate(2029, 1, 1));
   }
 
+  // After going to another month or year, the keys choose in the month shown: first the same
+  // day there (the last of a shorter month, never outside the range), then on from it.
+  void pickerKeysChooseInTheMonthShown() {
+    DatePickerController picker;
+    picker.setToday(QDate(2026, 12, 15));
+    picker.setup(QDate(2026, 12, 15), QDate(2027, 3, 31), QDate(2029, 1, 1));
+    picker.showYear(2028);
+    picker.moveBy(1);
+    QCOMPARE(picker.selected(), QDate(2028, 3, 31));
+    QCOMPARE(picker.year(), 2028);
+    picker.moveBy(1);
+    QCOMPARE(picker.selected(), QDate(2028, 4, 1));
+    picker.moveBy(-1);
+    picker.previousMonth();
+    picker.moveBy(7);
+    QCOMPARE(picker.selected(), QDate(2028, 2, 29));  // February has no 31st
+    picker.setup(QDate(2026, 12, 15), QDate(2027, 1, 10), QDate(2029, 1, 1));
+    picker.previousMonth();
+    picker.moveBy(7);
+    QCOMPARE(picker.selected(), QDate(2026, 12, 15));
+  }
+
   // Onboarding's keys: Enter and Right go on, Left goes back, nothing past either end.
   void onboardingKeys_data() {
     QTest::addColumn<int>("key");
