@@ -14,7 +14,10 @@ ScrollPage {
     showBack: false
     background: Rectangle { color: Brand.cream }
 
-    MockPageController { id: tab }
+    MockPageController {
+        id: tab
+        shown: page.visible
+    }
 
     // The tab shows again (after a paper, or another tab): a paper may have started or ended.
     onVisibleChanged: if (visible) tab.refreshOpenPaper()

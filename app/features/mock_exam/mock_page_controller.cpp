@@ -9,6 +9,7 @@
 #include "data/bank.h"
 #include "features/mock_exam/mock_exam_controller.h"
 #include "features/mock_exam/mock_rules.h"
+#include "shell/router.h"
 
 Q_LOGGING_CATEGORY(lcMockPage, "corvane.mock.page")
 
@@ -19,6 +20,11 @@ MockPageController::MockPageController(QObject* parent) : QObject(parent) {
   connect(&marked_, &QTimer::timeout, this, [this] {
     AppState* state = appState();
     if (state && state->opened()) state->requestRefresh();
+  });
+  // Back on the tab from the pages above it: a paper may have been left, or made by a start
+  // whose reply never came (the service has it, the app does not), which is then offered.
+  connect(Router::instance(), &Router::depthChanged, this, [this] {
+    if (shown_ && Router::instance()->depth() == 0) refreshOpenPaper();
   });
 }
 

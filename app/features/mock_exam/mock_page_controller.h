@@ -37,6 +37,8 @@ class MockPageController : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QVariantList barValues READ barValues NOTIFY changed)
   // [{title, subtitle}] for the ten most recent papers.
   Q_PROPERTY(QVariantList recentRows READ recentRows NOTIFY changed)
+  // The tab is the one on screen: coming back to it from a page above asks for a running paper.
+  Q_PROPERTY(bool shown MEMBER shown_)
 
  public:
   // Milliseconds since the epoch, on the device's clock.
@@ -78,6 +80,7 @@ class MockPageController : public QObject, public QQmlParserStatus {
 
   QPointer<AppState> state_;
   bool connected_ = false;
+  bool shown_ = false;
   std::optional<OpenPaper> openPaper_;
   quint64 generation_ = 0;
   // What the last look at the service was based on: a new marking or session asks again.

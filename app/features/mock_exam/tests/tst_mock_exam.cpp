@@ -10,6 +10,7 @@
 #include "features/mock_exam/mock_page_controller.h"
 #include "features/mock_exam/mock_results_controller.h"
 #include "live_backend.h"
+#include "shell/router.h"
 
 namespace {
 
@@ -527,6 +528,41 @@ class TstMockExam : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return live->state->analytics()->mocks.size() == results + 1; },
                             15000));
     QVERIFY(!tab.hasOpenPaper());
+  }
+
+  // A start whose reply could not be read: the service made the paper, the app never saw it.
+  // Back on the tab, the paper is offered for resuming rather than left to run unseen; a tab
+  // that is not on screen asks nothing.
+  void aPaperWhoseStartWasLostIsOfferedOnTheTab_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("tab on screen") << true;
+    QTest::newRow("another tab") << false;
+  }
+
+  void aPaperWhoseStartWasLostIsOfferedOnTheTab() {
+    QFETCH(bool, shown);
+    QCoro::waitFor(live->state->openSession());
+    MockPageController tab;
+    tab.setAppState(live->state.get());
+    tab.setClock([this] { return live->server.clock().nowMs(); });
+    tab.setProperty("shown", shown);
+    const auto restore = qScopeGuard([] { Router::instance()->resetForTest(); });
+    QObject paperPage;
+    Router::instance()->attach(
+        Router::instance()->push(Router::MockSession, {}, Router::ResultHandler()), &paperPage);
+    live->port->garbleNext.insert("mock_start");
+    Paper p(*live);
+    QVERIFY(p.started());
+    QCOMPARE(p->status(), QStringLiteral("error"));
+    const int looks = live->port->ended.value("mock_open");
+    Router::instance()->popToRoot();
+    if (shown) {
+      QVERIFY(QTest::qWaitFor([&] { return tab.hasOpenPaper(); }, 15000));
+      QCOMPARE(tab.openPaper()->format, mini().code);
+    } else {
+      QTest::qWait(100);
+      QCOMPARE(live->port->ended.value("mock_open"), looks);
+    }
   }
 
   // Every try to give a left paper up failed (no connection): the tab, finding it still open
