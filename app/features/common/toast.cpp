@@ -23,6 +23,9 @@ void Toast::show(const QString& text) { instance()->enqueue(text); }
 
 void Toast::enqueue(const QString& text) {
   if (text.trimmed().isEmpty()) return;
+  // The same words already waiting their turn are said once: a retry failing every second
+  // while offline would otherwise queue minutes of one stale message.
+  if (_queue.contains(text)) return;
   _queue.append(text);
   if (!_showing && !_pause.isActive()) {
     showNext();

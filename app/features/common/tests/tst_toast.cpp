@@ -52,6 +52,18 @@ class TestToast : public QObject {
     QCOMPARE(t->pending(), 1);
   }
 
+  // A message already waiting is not queued again; the one on screen may follow itself once.
+  void aWaitingMessageIsNotQueuedTwice() {
+    Toast* t = Toast::instance();
+    t->setDuration(10000);
+    for (int i = 0; i < 30; ++i) Toast::show("No connection");
+    QCOMPARE(t->message(), QString("No connection"));
+    QCOMPARE(t->pending(), 1);
+    Toast::show("Other");
+    Toast::show("No connection");
+    QCOMPARE(t->pending(), 2);
+  }
+
   void blankMessagesAreIgnored() {
     Toast* t = Toast::instance();
     Toast::show("   ");
