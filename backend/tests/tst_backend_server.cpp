@@ -6,6 +6,7 @@
 
 #include <QtTest>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "core/db.h"
@@ -178,6 +179,7 @@ class TestBackendServer : public QObject {
   void reSignUpCannotTakeOver_data();
   void reSignUpCannotTakeOver();
   void sameSignUpOnlyResendsTheCode();
+  void recoveryOfAnUnconfirmedAccountDropsItsPassword();
   void signUpsAtOnce_data();
   void signUpsAtOnce();
   void perAccountAttemptLimits();
@@ -198,6 +200,8 @@ class TestBackendServer : public QObject {
   void idleKeepAliveConnectionsLetOthersIn();
   void mailGoesOverSmtpWhenConfigured();
   void smtpFailureIsReported();
+  void aCodeThatCouldNotBeSentLeavesTheLastOne_data();
+  void aCodeThatCouldNotBeSentLeavesTheLastOne();
   void logNeverHoldsSecrets();
 };
 
@@ -1124,6 +1128,35 @@ void TestBackendServer::reSignUpCannotTakeOver() {
                 400);
 }
 
+// Someone signs up with another person's address; its owner, unable to sign in, uses "Forgot
+// password?". The recovery code confirms the address, but the password the stranger chose must
+// not open the account then, nor once the owner has chosen one of their own.
+void TestBackendServer::recoveryOfAnUnconfirmedAccountDropsItsPassword() {
+  TestServer srv;
+  const std::string email = "owner@example.com", stranger = "stranger's password";
+  EXPECT_STATUS(srv.call("POST", "/auth/v1/signup", json{{"email", email}, {"password", stranger}}),
+                200);
+  srv.clock().advanceS(61);
+  EXPECT_STATUS(srv.call("POST", "/auth/v1/recover", json{{"email", email}}), 200);
+  HttpResult r =
+      srv.call("POST", "/auth/v1/verify",
+               json{{"type", "recovery"}, {"email", email}, {"token", srv.latestCode(email)}});
+  EXPECT_STATUS(r, 200);
+  const TestSession owner = sessionFrom(r.json);
+  const auto strangerSignsIn = [&] {
+    return srv.call("POST", "/auth/v1/token?grant_type=password",
+                    json{{"email", email}, {"password", stranger}});
+  };
+  r = strangerSignsIn();
+  EXPECT_STATUS(r, 400);
+  QCOMPARE(errorCode(r), std::string("invalid_credentials"));
+  EXPECT_STATUS(
+      srv.call("PUT", "/auth/v1/user", json{{"password", "the owner's own"}}, owner.accessToken),
+      200);
+  srv.signIn(email, "the owner's own");
+  EXPECT_STATUS(strangerSignsIn(), 400);
+}
+
 void TestBackendServer::sameSignUpOnlyResendsTheCode() {
   TestServer srv;
   const std::string email = "again@example.com";
@@ -1682,6 +1715,57 @@ void TestBackendServer::smtpFailureIsReported() {
   EXPECT_STATUS(r, 500);
   QCOMPARE(errorCode(r), std::string("unexpected_failure"));
   QCOMPARE(r.json["message"], json("Error sending confirmation email"));
+}
+
+// The user holds a code; asking for a new one fails to send. The code in hand still works:
+// the failure message says nothing was sent, so nothing may have changed.
+void TestBackendServer::aCodeThatCouldNotBeSentLeavesTheLastOne_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("confirmation sent again") << "resend";
+  QTest::newRow("same sign-up again") << "signup";
+  QTest::newRow("recovery") << "recover";
+}
+
+void TestBackendServer::aCodeThatCouldNotBeSentLeavesTheLastOne() {
+  QFETCH(QString, kind);
+  std::optional<FakeSmtp> smtp(std::in_place);
+  const int port = smtp->port();
+  TestServer srv({.tweak = [port](Settings& s) {
+    s.raw["smtp_url"] = "smtp://127.0.0.1:" + std::to_string(port);
+    s.raw["smtp_allow_plain"] = "true";  // the fake relay offers no TLS
+  }});
+  const std::string email = "held@example.com";
+  const auto lastCode = [&] {
+    const std::string message = smtp->messages().back();
+    const auto at = message.find("code is ");
+    return at == std::string::npos ? std::string() : message.substr(at + 8, 6);
+  };
+  EXPECT_STATUS(
+      srv.call("POST", "/auth/v1/signup", json{{"email", email}, {"password", kPassword}}), 200);
+  std::string held = lastCode();
+  const std::string type = kind == "recover" ? "recovery" : "signup";
+  if (kind == "recover") {
+    EXPECT_STATUS(srv.call("POST", "/auth/v1/verify",
+                           json{{"type", "signup"}, {"email", email}, {"token", held}}),
+                  200);
+    srv.clock().advanceS(61);
+    EXPECT_STATUS(srv.call("POST", "/auth/v1/recover", json{{"email", email}}), 200);
+    held = lastCode();
+  }
+  QCOMPARE(held.size(), 6u);
+  srv.clock().advanceS(61);
+  smtp.reset();  // the relay is gone
+  HttpResult r;
+  if (kind == "resend")
+    r = srv.call("POST", "/auth/v1/resend", json{{"type", "signup"}, {"email", email}});
+  else if (kind == "signup")
+    r = srv.call("POST", "/auth/v1/signup", json{{"email", email}, {"password", kPassword}});
+  else
+    r = srv.call("POST", "/auth/v1/recover", json{{"email", email}});
+  EXPECT_STATUS(r, 500);
+  EXPECT_STATUS(
+      srv.call("POST", "/auth/v1/verify", json{{"type", type}, {"email", email}, {"token", held}}),
+      200);
 }
 
 void TestBackendServer::logNeverHoldsSecrets() {

@@ -190,17 +190,44 @@ json startSession(Server& server, UserRecord& user) {
   return sessionJson(server, user, sessionId, token);
 }
 
-std::string issueCode(Server& server, const std::string& userId, CodeKind kind) {
-  const std::string code = crypto::randomDigits(6);
+IssuedCode issueCode(Server& server, const std::string& userId, CodeKind kind) {
+  Db& db = server.db();
+  IssuedCode issued{userId, kind, crypto::randomDigits(6), {}, std::nullopt};
+  issued.hash = codeHash(server, userId, kind, issued.code);
   const std::int64_t now = server.clock().nowMs();
-  server.db().exec("DELETE FROM one_time_codes WHERE user_id = ? AND kind = ?",
-                   {qv(userId), kindName(kind)});
-  server.db().exec(
+  QSqlQuery old = db.exec(
+      "SELECT code_hash, expires_at, attempts, created_at FROM one_time_codes"
+      " WHERE user_id = ? AND kind = ?",
+      {qv(userId), kindName(kind)});
+  if (old.next())
+    issued.replaced = IssuedCode::Replaced{str(old.value(0)), old.value(1).toLongLong(),
+                                           old.value(2).toInt(), old.value(3).toLongLong()};
+  old.finish();
+  db.exec("DELETE FROM one_time_codes WHERE user_id = ? AND kind = ?",
+          {qv(userId), kindName(kind)});
+  db.exec(
       "INSERT INTO one_time_codes (user_id, kind, code_hash, expires_at, attempts, created_at)"
       " VALUES (?, ?, ?, ?, 0, ?)",
-      {qv(userId), kindName(kind), qv(codeHash(server, userId, kind, code)),
+      {qv(userId), kindName(kind), qv(issued.hash),
        qlonglong(now + server.settings().codeTtlS * 1000LL), qlonglong(now)});
-  return code;
+  return issued;
+}
+
+void withdrawCode(Server& server, const IssuedCode& issued) {
+  Db& db = server.db();
+  db.write([&] {
+    QSqlQuery gone =
+        db.exec("DELETE FROM one_time_codes WHERE user_id = ? AND kind = ? AND code_hash = ?",
+                {qv(issued.userId), kindName(issued.kind), qv(issued.hash)});
+    if (gone.numRowsAffected() != 1 || !issued.replaced) return;
+    gone.finish();
+    const IssuedCode::Replaced& r = *issued.replaced;
+    db.exec(
+        "INSERT INTO one_time_codes (user_id, kind, code_hash, expires_at, attempts, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
+        {qv(issued.userId), kindName(issued.kind), qv(r.hash), qlonglong(r.expiresAt), r.attempts,
+         qlonglong(r.createdAt)});
+  });
 }
 
 bool consumeCode(Server& server, const std::string& userId, CodeKind kind,

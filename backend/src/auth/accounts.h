@@ -51,8 +51,26 @@ std::string issueRefreshToken(Server& server, const std::string& sessionId,
 std::string refreshTokenHash(const std::string& token);
 
 enum class CodeKind { Signup, Recovery };
+// A code just issued, with the live code it replaced (if any) for withdrawCode.
+struct IssuedCode {
+  std::string userId;
+  CodeKind kind = CodeKind::Signup;
+  std::string code;
+  std::string hash;
+  struct Replaced {
+    std::string hash;
+    std::int64_t expiresAt = 0;
+    int attempts = 0;
+    std::int64_t createdAt = 0;
+  };
+  std::optional<Replaced> replaced;
+};
 // Replaces the user's live code of that kind by a new random 6-digit one and returns it.
-std::string issueCode(Server& server, const std::string& userId, CodeKind kind);
+IssuedCode issueCode(Server& server, const std::string& userId, CodeKind kind);
+// The issued code never reached the inbox: it is withdrawn, and the code it replaced (the one
+// the user may still hold) is live again. Nothing changes if the issued code has been used or
+// replaced meanwhile. Runs its own write.
+void withdrawCode(Server& server, const IssuedCode& issued);
 // Checks a code: single use, expires, dies after five wrong tries. A wrong try is counted (so
 // the caller must commit even when this returns false).
 bool consumeCode(Server& server, const std::string& userId, CodeKind kind, const std::string& code);

@@ -161,7 +161,7 @@ Reply sendCode(Call& call, CodeKind kind) {
 
   struct Result {
     int wait = 0;
-    std::string code;
+    std::optional<IssuedCode> code;
   };
   Result r = db.write([&]() -> Result {
     // Counted for unknown addresses too, so the answer never tells whether one exists.
@@ -178,8 +178,10 @@ Reply sendCode(Call& call, CodeKind kind) {
     return {0, issueCode(call.server, user->id, kind)};
   });
   if (r.wait) return emailWait(r.wait);
-  if (!r.code.empty() && !call.send(codeMail(call.server, email, kind, r.code)))
+  if (r.code && !call.send(codeMail(call.server, email, kind, r.code->code))) {
+    withdrawCode(call.server, *r.code);
     return mailFailed(kind == CodeKind::Signup ? "confirmation" : "recovery");
+  }
   return ok(json::object());
 }
 

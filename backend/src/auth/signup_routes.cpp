@@ -44,7 +44,7 @@ Reply signup(Call& call) {
   struct Result {
     Outcome outcome;
     json body;
-    std::string code;
+    std::optional<IssuedCode> code;
     int wait = 0;
   };
   const bool confirm = settings.confirmEmail;
@@ -107,7 +107,7 @@ Reply signup(Call& call) {
       user = createUser(call.server, email, hash, false);
       db.exec("UPDATE users SET confirmation_sent_at = ? WHERE id = ?", {qv(now), qv(user->id)});
     }
-    const std::string code = issueCode(call.server, user->id, CodeKind::Signup);
+    IssuedCode code = issueCode(call.server, user->id, CodeKind::Signup);
     user = findUserById(db, user->id);
     return {Outcome::User, userJson(*user), code, 0};
   };
@@ -128,8 +128,10 @@ Reply signup(Call& call) {
     case Outcome::Raced:
       return ok(result.body);
     case Outcome::User:
-      if (!call.send(codeMail(call.server, email, CodeKind::Signup, result.code)))
+      if (!call.send(codeMail(call.server, email, CodeKind::Signup, result.code->code))) {
+        withdrawCode(call.server, *result.code);
         return mailFailed("confirmation");
+      }
       return ok(result.body);
   }
   return ok(result.body);
@@ -172,10 +174,14 @@ Reply verify(Call& call) {
     if (!user || code.size() != 6 || !consumeCode(call.server, user->id, kind, code))
       return std::nullopt;
     if (!user->emailConfirmedAt) {
-      // A code that reached the inbox proves the address, for recovery too.
+      // A code that reached the inbox proves the address, for recovery too. The password of
+      // an account nobody confirmed was chosen by whoever signed up, who may not be the
+      // mailbox's reader: after a recovery none opens it until the reader sets one.
       const std::string now = rfc3339(call.nowMs());
       db.exec("UPDATE users SET email_confirmed_at = ?, updated_at = ? WHERE id = ?",
               {qv(now), qv(now), qv(user->id)});
+      if (kind == CodeKind::Recovery)
+        db.exec("UPDATE users SET password_hash = ? WHERE id = ?", {qv(kNoPassword), qv(user->id)});
       user->emailConfirmedAt = now;
       user->updatedAt = now;
     }
