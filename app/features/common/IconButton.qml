@@ -15,7 +15,9 @@ AbstractButton {
     implicitWidth: 48
     implicitHeight: 48
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    // Reached with Tab; a click leaves the keyboard focus where it was, so that Enter and Space
+    // go on doing what the page or field in focus does (not press this button again).
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
     Accessible.name: tip
     // A user's own Accessible.onPressAction would run as well as this one: they add none.

@@ -66,7 +66,7 @@ Page {
     // or the bottom bar); a focused control that uses a key itself keeps it.
     Keys.onPressed: event => {
         if ((questionLoader.item && questionLoader.item.handleStrikeKey(event.key, event.modifiers))
-                || controller.handleKey(event.key))
+                || controller.handleKey(event.key, event.modifiers))
             event.accepted = true;
         else if (questionLoader.item && questionLoader.item.scrollByKey(event))
             event.accepted = true;

@@ -319,8 +319,11 @@ void PracticeController::activateMain() {
     emit finishRequested();
 }
 
-bool PracticeController::handleKey(int key) {
+bool PracticeController::handleKey(int key, int modifiers) {
   if (status() != QLatin1String("ready")) return false;
+  // Ctrl+A, Ctrl+C and the like are the system's shortcuts, not answers.
+  if (Qt::KeyboardModifiers(modifiers) & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    return false;
   int option = -1;
   if (key >= Qt::Key_A && key <= Qt::Key_E) option = key - Qt::Key_A;
   if (key >= Qt::Key_1 && key <= Qt::Key_5) option = key - Qt::Key_1;

@@ -131,7 +131,7 @@ class PracticeController : public QObject, public QQmlParserStatus {
   Q_INVOKABLE void activateMain();
   // Keyboard: A–E and 1–5 choose, Enter is the main button, Left/Right are Back/Next. Does only
   // what the visible buttons would do; true when the key was used.
-  Q_INVOKABLE bool handleKey(int key);
+  Q_INVOKABLE bool handleKey(int key, int modifiers = 0);
   // The page is going away: later replies are dropped; after at least one check the app's
   // figures are reloaded (once).
   Q_INVOKABLE void close();

@@ -261,6 +261,7 @@ Flickable {
             BrandButton {
                 objectName: "myNote"
                 kind: "text"
+                focusPolicy: Qt.TabFocus  // a click leaves the page's keys as they were
                 iconName: "note"
                 iconOutlined: true
                 text: "My note"
@@ -269,6 +270,7 @@ Flickable {
             BrandButton {
                 objectName: "reportProblem"
                 kind: "text"
+                focusPolicy: Qt.TabFocus  // a click leaves the page's keys as they were
                 iconName: "report"
                 iconOutlined: true
                 text: "Report a problem"

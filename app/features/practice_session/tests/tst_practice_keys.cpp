@@ -149,6 +149,31 @@ class TstPracticeKeys : public QObject {
     QTRY_COMPARE(y(), 0.0);
   }
 
+  // After a mouse click on the bookmark, Enter is still "Check answer", not the bookmark again.
+  void enterChecksAfterAClickOnTheBookmark() {
+    key(Qt::Key_B);
+    QQuickItem* bookmark = findAny(view(), "bookmarkButton");
+    QVERIFY(bookmark);
+    QTest::mouseClick(
+        window.get(), Qt::LeftButton, {},
+        bookmark->mapToScene(QPointF(bookmark->width() / 2, bookmark->height() / 2)).toPoint());
+    key(Qt::Key_Return);
+    QTRY_VERIFY(controller()->currentAnswered());
+  }
+
+  // The system's shortcuts (select all, copy, Alt with a letter or digit) choose nothing.
+  void modifiedKeysChooseNothing() {
+    key(Qt::Key_B);
+    for (const Qt::Key k : {Qt::Key_A, Qt::Key_C, Qt::Key_3})
+      for (const Qt::KeyboardModifier m : {Qt::ControlModifier, Qt::AltModifier}) {
+        key(k, m);
+        QCOMPARE(controller()->currentChosen(), 1);
+      }
+    key(Qt::Key_Return, Qt::ControlModifier);
+    QTest::qWait(100);
+    QVERIFY(!controller()->busy() && !controller()->currentAnswered());
+  }
+
   // A reply that cannot be read is not the service's refusal, but the user still hears that the
   // check did not happen; the choice stays.
   void unreadableReplySaysSo() {

@@ -172,6 +172,34 @@ class TstQuestionView : public QObject {
     QCOMPARE(ro->property("picked").toInt(), -1);
   }
 
+  // A mouse click on the header's buttons leaves the keyboard focus where it was, so that Enter
+  // and Space go on doing what the page says (check, next, scroll) instead of flipping a
+  // bookmark or a flag again.
+  void aClickLeavesTheKeyboardFocusWhereItWas() {
+    QQuickItem* v = makeView("showRevisionFlag: true", fixtureQuestion("q1"), packWith(0));
+    QQuickItem* mock = makeView("showRevisionFlag: true\n flagAction: function() { flips++ }",
+                                fixtureQuestion("q2"));
+    const auto click = [&](QQuickItem* item) {
+      QVERIFY(shown(item));
+      QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                        item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    mock->setVisible(false);
+    v->forceActiveFocus();
+    QCOMPARE(window->activeFocusItem(), v);
+    for (const char* name : {"bookmarkButton", "revisionFlagButton"}) {
+      click(findAny(v, name));
+      QCOMPARE(window->activeFocusItem(), v);
+    }
+
+    v->setVisible(false);
+    mock->setVisible(true);
+    mock->forceActiveFocus();
+    click(findAny(mock, "ownFlagButton"));
+    QCOMPARE(mock->property("flips").toInt(), 1);
+    QCOMPARE(window->activeFocusItem(), mock);
+  }
+
   void unansweredInReview() {
     QQuickItem* v = makeView("", fixtureQuestion("q1"), packWith(1));
     auto* presenter = v->property("presenter").value<QuestionPresenter*>();
