@@ -291,7 +291,41 @@ QCoro::Task<QSet<QString>> RemoteBank::flagged() {
   co_return questionIds(rows);
 }
 
+class RemoteBank::ToggleTurn {
+ public:
+  ToggleTurn(RemoteBank* bank, QString key)
+      : bank_(bank), key_(std::move(key)), ticket_(++bank->toggleTurnsTaken_[key_]) {}
+  ~ToggleTurn() {
+    if (!bank_) return;
+    bank_->toggleTurnsEnded_[key_] = ticket_;
+    if (bank_->toggleTurnsTaken_.value(key_) == ticket_) {
+      bank_->toggleTurnsTaken_.remove(key_);
+      bank_->toggleTurnsEnded_.remove(key_);
+    }
+    emit bank_->toggleWriteEnded();
+  }
+  ToggleTurn(const ToggleTurn&) = delete;
+  ToggleTurn& operator=(const ToggleTurn&) = delete;
+  bool ready() const { return !bank_ || bank_->toggleTurnsEnded_.value(key_) + 1 == ticket_; }
+
+ private:
+  QPointer<RemoteBank> bank_;
+  QString key_;
+  quint64 ticket_;
+};
+
+QCoro::Task<std::shared_ptr<RemoteBank::ToggleTurn>> RemoteBank::toggleTurn(QString key) {
+  QPointer<RemoteBank> self(this);
+  auto turn = std::make_shared<ToggleTurn>(this, std::move(key));
+  while (!turn->ready()) {
+    co_await qCoro(this, &RemoteBank::toggleWriteEnded);
+    if (!self) gone();
+  }
+  co_return turn;
+}
+
 QCoro::Task<void> RemoteBank::setBookmark(QString questionId, bool on) {
+  const auto turn = co_await toggleTurn(QStringLiteral("bookmark ") + questionId);
   if (on) {
     co_await port_.upsert(QStringLiteral("bookmarks"), bookmarkRow(_uid(), questionId),
                           QStringLiteral("user_id,question_id"));
@@ -302,6 +336,7 @@ QCoro::Task<void> RemoteBank::setBookmark(QString questionId, bool on) {
 }
 
 QCoro::Task<void> RemoteBank::setFlag(QString questionId, bool on) {
+  const auto turn = co_await toggleTurn(QStringLiteral("flag ") + questionId);
   co_await port_.rpc(QStringLiteral("flag_question"), flagArgs(questionId, on));
 }
 

@@ -107,13 +107,24 @@ class RemoteBank : public QObject {
   void formatsChanged();
   // A note write has ended (either way); reads of that note wait for it.
   void noteWriteEnded();
+  // A bookmark or flag write has ended (either way); the next one of that question may go.
+  void toggleWriteEnded();
 
  private:
   QString nowText() const;
+  // Waits until every earlier bookmark or flag write of `key` has ended, so that the service
+  // takes one question's presses in the order they were made (two that overtook each other
+  // would leave it holding the opposite of what the app shows). The returned turn ends when
+  // it goes.
+  class ToggleTurn;
+  QCoro::Task<std::shared_ptr<ToggleTurn>> toggleTurn(QString key);
 
   // Note writes still on their way, by question: a read of the note waits for them, so that it
   // never shows the text a save is replacing or deleting.
   QHash<QString, int> noteWrites_;
+  // Bookmark and flag writes by key: how many were started, how many have ended.
+  QHash<QString, quint64> toggleTurnsTaken_;
+  QHash<QString, quint64> toggleTurnsEnded_;
 
   BackendPort& port_;
   std::shared_ptr<const SealedBox> box_;

@@ -353,6 +353,45 @@ class TestAppState : public QObject {
     QVERIFY(f.state.isBookmarked("q9"));
   }
 
+  // Two quick presses of one question's bookmark or flag: the service takes them in the order
+  // they were made, even when the first is slow to get through (a token renewal, a slow
+  // connection), so that it ends up holding what the app shows.
+  void togglesReachTheServiceInTheOrderMade_data() {
+    QTest::addColumn<bool>("flag");
+    QTest::newRow("bookmark") << false;
+    QTest::newRow("revision flag") << true;
+  }
+  void togglesReachTheServiceInTheOrderMade() {
+    QFETCH(bool, flag);
+    Fixture f;
+    run(f.state.refresh());
+    QStringList applied;
+    const auto answer = f.port.handler;
+    f.port.handler = [&applied, answer](const PortCall& c) {
+      if (c.kind == "upsert" || c.kind == "remove")
+        applied << c.kind;
+      else if (c.kind == "rpc" && c.name == "flag_question")
+        applied << (c.body.value("p_on").toBool() ? "on" : "off");
+      return answer(c);
+    };
+    int writes = 0;
+    f.port.delayFor = [&writes](const PortCall& c) {
+      if (c.kind != "upsert" && c.kind != "remove" && c.kind != "rpc") return 0;
+      return ++writes == 1 ? 40 : 5;  // the first press is the slow one
+    };
+    // q9 has neither: on, off, on.
+    auto press = [&] { return flag ? f.state.toggleFlag("q9") : f.state.toggleBookmark("q9"); };
+    auto first = press();
+    auto second = press();
+    auto third = press();
+    QVERIFY(run(std::move(first)));
+    QVERIFY(run(std::move(second)));
+    QVERIFY(run(std::move(third)));
+    QCOMPARE(applied,
+             flag ? QStringList({"on", "off", "on"}) : QStringList({"upsert", "remove", "upsert"}));
+    QVERIFY(flag ? f.state.isFlagged("q9") : f.state.isBookmarked("q9"));
+  }
+
   void undoAfterSignOutLeavesTheNewSetsAlone() {
     Fixture f;
     run(f.state.refresh());
