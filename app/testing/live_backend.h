@@ -48,6 +48,8 @@ class RecordingPort : public BackendPort {
   int finished = 0;
   // How many requests of each action have come back (answered or failed).
   QHash<QString, int> ended;
+  // How many calls of each database function have come back answered.
+  QHash<QString, int> rpcsAnswered;
 
   QList<QJsonObject> actions(const QString& action) const {
     QList<QJsonObject> out;
@@ -132,7 +134,9 @@ class RecordingPort : public BackendPort {
     co_await inner_.remove(table, filters);
   }
   QCoro::Task<QJsonValue> rpc(QString function, QJsonObject args) override {
-    co_return co_await inner_.rpc(function, args);
+    QJsonValue reply = co_await inner_.rpc(function, args);
+    ++rpcsAnswered[function];
+    co_return reply;
   }
 
  private:

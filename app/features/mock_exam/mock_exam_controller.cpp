@@ -193,6 +193,15 @@ void MockExamController::start() {
   startPaper();
 }
 
+std::function<void()> MockExamController::refresher() const {
+  if (refresher_) return refresher_;
+  return [state = QPointer<AppState>(appState())] {
+    if (state) state->requestRefresh();
+  };
+}
+
+void MockExamController::refreshFigures() { refresher()(); }
+
 QCoro::Task<void> MockExamController::startPaper() {
   QPointer<MockExamController> self(this);
   QPointer<RemoteBank> service(bank());
@@ -200,6 +209,7 @@ QCoro::Task<void> MockExamController::startPaper() {
   std::optional<MockPaper> paper;
   QHash<QString, int> saved;
   std::optional<QString> failure;
+  bool closedPaper = false;
   try {
     if (resume.isEmpty()) {
       paper = co_await service->startMock(format_.code);
@@ -210,6 +220,7 @@ QCoro::Task<void> MockExamController::startPaper() {
     }
   } catch (const BankException& e) {
     failure = e.message();
+    closedPaper = e.code() == QLatin1String("closed");
   } catch (const std::exception& e) {
     qCWarning(lcMock) << "the paper could not be started:" << e.what();
     failure = BankException::messageFor(QStringLiteral("network"));
@@ -226,6 +237,9 @@ QCoro::Task<void> MockExamController::startPaper() {
     failure = BankException::messageFor(QStringLiteral("empty"));
   }
   if (failure) {
+    // Offered for resuming but over (submitted on another device, or marked by the service
+    // once its time ran out): its result may be new to the figures.
+    if (!resume.isEmpty() && closedPaper) refreshFigures();
     error_ = failure;
     notify();
     co_return;
@@ -381,13 +395,7 @@ QCoro::Task<void> MockExamController::send(bool timeUp) {
   const QString id = paper_->id;
   const auto left = leftWhileSending_ = std::make_shared<bool>(false);
   const QPointer<RemoteBank> bankRef(bank());
-  std::function<void()> refresh = refresher_;
-  if (!refresh) {
-    QPointer<AppState> state(appState());
-    refresh = [state] {
-      if (state) state->requestRefresh();
-    };
-  }
+  const std::function<void()> refresh = refresher();
 
   QPointer<MockExamController> self(this);
   std::optional<MockResult> result;

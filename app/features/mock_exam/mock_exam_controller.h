@@ -181,6 +181,9 @@ class MockExamController : public QObject, public QQmlParserStatus {
 
  private:
   AppState* appState() const;
+  // What asks for fresh figures; safe to call after this controller has gone.
+  std::function<void()> refresher() const;
+  void refreshFigures();
   RemoteBank* bank() const;
   qint64 now() const;
   const Question* current() const;

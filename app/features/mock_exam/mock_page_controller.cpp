@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <cstdlib>
 
 #include "data/app_state.h"
 #include "data/bank.h"
@@ -17,10 +18,7 @@ MockPageController::MockPageController(QObject* parent) : QObject(parent) {
   expiry_.setSingleShot(true);
   connect(&expiry_, &QTimer::timeout, this, &MockPageController::onExpired);
   marked_.setSingleShot(true);
-  connect(&marked_, &QTimer::timeout, this, [this] {
-    AppState* state = appState();
-    if (state && state->opened()) state->requestRefresh();
-  });
+  connect(&marked_, &QTimer::timeout, this, &MockPageController::askForTheMarking);
   // Back on the tab from the pages above it: a paper may have been left, or made by a start
   // whose reply never came (the service has it, the app does not), which is then offered.
   connect(Router::instance(), &Router::depthChanged, this, [this] {
@@ -31,8 +29,24 @@ MockPageController::MockPageController(QObject* parent) : QObject(parent) {
 void MockPageController::onExpired() {
   emit changed();
   // Ran out while offered for resuming: nobody submits it, the service marks it.
+  markTries_ = 0;
   const qint64 wait = endsAt_ + kMarkedAfterMs - now();
   marked_.start(int(std::clamp<qint64>(wait, 0, kMarkedAfterMs)));
+}
+
+void MockPageController::askForTheMarking() {
+  AppState* state = appState();
+  if (!state || !state->opened()) return;
+  // The service marks the paper dated at its end. Until the figures hold it, ask again a few
+  // times: this device's clock may run ahead of the service's, or a refresh may fail.
+  const QList<MockSummary> list = mocks();
+  if (std::any_of(list.cbegin(), list.cend(), [this](const MockSummary& m) {
+        return std::abs(m.at.toMSecsSinceEpoch() - endsAt_) < 1000;
+      }))
+    return;
+  if (markTries_++ >= kMarkTries) return;
+  state->requestRefresh();
+  marked_.start(markRetryMs_);
 }
 
 void MockPageController::setAppState(AppState* state) {

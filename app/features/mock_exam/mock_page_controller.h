@@ -48,6 +48,8 @@ class MockPageController : public QObject, public QQmlParserStatus {
 
   void setAppState(AppState* state);
   void setClock(Clock clock) { clock_ = std::move(clock); }
+  // How long to wait before asking again for a marking the figures do not hold yet (tests).
+  void setMarkRetryMs(int ms) { markRetryMs_ = ms; }
 
   void classBegin() override {}
   void componentComplete() override;
@@ -89,6 +91,11 @@ class MockPageController : public QObject, public QQmlParserStatus {
   // The service marks a paper that ran out unsubmitted once its grace for a late submission has
   // passed: the figures are then asked for again, so that the result shows.
   static constexpr qint64 kMarkedAfterMs = 31000;
+  // Asked again this often, this many times, while the figures do not hold it yet.
+  static constexpr int kMarkTries = 4;
+  int markRetryMs_ = 10000;
+  int markTries_ = 0;
+  void askForTheMarking();
   QTimer marked_;
   qint64 endsAt_ = 0;  // of the open paper the timers are for
   void onExpired();

@@ -530,6 +530,58 @@ class TstMockExam : public QObject {
     QVERIFY(!tab.hasOpenPaper());
   }
 
+  // The tab's clock runs two seconds ahead of the service's: when the tab first asks for the
+  // figures, the service's grace for a late submission has not passed and nothing is marked
+  // yet. The tab asks again until the figures hold the paper.
+  void aPaperMarkedAfterTheTabFirstAskedIsPickedUp() {
+    QCoro::waitFor(live->state->openSession());
+    QCoro::waitFor(live->state->refresh());
+    const qsizetype results = live->state->analytics()->mocks.size();
+    {
+      Paper p(*live);
+      QVERIFY(p.started());
+      p->choose(1);
+      QVERIFY(p.saved());
+    }
+    qint64 ahead = 10 * kMinute - 3000;  // three seconds before the paper's end
+    MockPageController tab;
+    tab.setAppState(live->state.get());
+    tab.setClock([this, &ahead] { return live->server.clock().nowMs() + ahead; });
+    tab.setMarkRetryMs(300);
+    tab.refreshOpenPaper();
+    QVERIFY(QTest::qWaitFor([&] { return tab.hasOpenPaper(); }, 15000));
+    const int asked = live->port->rpcsAnswered.value("my_analytics");
+    advance(10 * kMinute + 29000);  // the service: 29 s past the end, its grace not over
+    ahead = 2000;                   // the tab: 31 s past it
+    // The tab's first look, when its clock says the paper ran out.
+    QVERIFY(QTest::qWaitFor([&] { return live->port->rpcsAnswered.value("my_analytics") > asked; },
+                            15000));
+    QTest::qWait(50);
+    QCOMPARE(live->state->analytics()->mocks.size(), results);  // not marked yet
+    advance(5000);
+    QVERIFY(QTest::qWaitFor([&] { return live->state->analytics()->mocks.size() == results + 1; },
+                            15000));
+  }
+
+  // "Resume" on a paper that has meanwhile been submitted on another device: the page says it
+  // has ended, and the figures are asked for again, so that its result shows.
+  void resumingAPaperThatEndedElsewhereRefreshes() {
+    QCoro::waitFor(live->state->openSession());
+    QString id;
+    {
+      Paper elsewhere(*live);
+      QVERIFY(elsewhere.started());
+      id = elsewhere->paper()->id;
+      elsewhere->submit();
+      elsewhere->confirmSubmit();
+      QVERIFY(elsewhere.settled());
+    }
+    Paper p(*live, 0, id);
+    QVERIFY(p.started());
+    QCOMPARE(p->status(), QStringLiteral("error"));
+    QCOMPARE(p.refreshes, 1);
+  }
+
   // A start whose reply could not be read: the service made the paper, the app never saw it.
   // Back on the tab, the paper is offered for resuming rather than left to run unseen; a tab
   // that is not on screen asks nothing.
