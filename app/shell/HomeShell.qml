@@ -32,14 +32,35 @@ Page {
         tab = index;
     }
 
+    // An item hidden with its tab (or with the rail or the bar when the width crosses 900) keeps
+    // the keyboard focus in Qt: Space or Enter would then press a card nobody sees. The focus
+    // goes to the tab shown instead (to what had it there before, or to the page, where the
+    // reading keys scroll it).
+    function _dropHiddenFocus() {
+        const focused = Window.window ? Window.window.activeFocusItem : null;
+        if (!focused || focused.visible || !shell.visible)
+            return;
+        for (let i = 0; i < pages.children.length; ++i) {
+            const tabPage = pages.children[i];
+            if (tabPage.visible && tabPage.item) {
+                tabPage.item.forceActiveFocus();
+                return;
+            }
+        }
+    }
+    onTabChanged: Qt.callLater(_dropHiddenFocus)
+    onWideChanged: Qt.callLater(_dropHiddenFocus)
+
     background: Rectangle { color: Brand.cream }
 
-    // Messages sit above the bottom bar while the shell is what the user sees.
+    // Messages sit above the bottom bar while the shell is what the user sees. A Binding that
+    // goes does not put the old value back: the shell leaves it at the window's foot.
     Binding {
         target: Toast
         property: "bottomInset"
         value: !shell.wide && shell.visible && Router.depth === 0 ? bar.height : 0
     }
+    Component.onDestruction: Toast.bottomInset = 0
 
     component Destination: Item {
         id: dest

@@ -140,16 +140,17 @@ Page {
                 onActionClicked: Router.push(Router.TopicPerformance)
             }
             Repeater {
-                model: home.weakCards
+                model: home.weakIds
                 ActionCard {
-                    required property var modelData
-                    objectName: "weak_" + modelData.id
+                    required property string modelData
+                    readonly property var card: home.weakCards.find(c => c.id === modelData) || {}
+                    objectName: "weak_" + modelData
                     Layout.fillWidth: true
                     icon: "trending_down"
                     iconBackground: "#F7E4E7"
-                    title: modelData.name
-                    subtitle: modelData.subtitle
-                    onTapped: home.practiseWeak(modelData.id)
+                    title: card.name || ""
+                    subtitle: card.subtitle || ""
+                    onTapped: home.practiseWeak(modelData)
                 }
             }
 

@@ -89,6 +89,13 @@ QVariantList HomeController::weakCards() const {
   return out;
 }
 
+QStringList HomeController::weakIds() const {
+  QStringList out;
+  for (const QVariant& card : weakCards())
+    out << card.toMap().value(QStringLiteral("id")).toString();
+  return out;
+}
+
 home::Account HomeController::account() const {
   if (!state_) return {};
   return home::account(state_->profile().display_name, state_->email(),

@@ -35,6 +35,9 @@ class HomeController : public QObject {
   Q_PROPERTY(bool anyWeak READ anyWeak NOTIFY changed)
   // [{id, name, subtitle}]
   Q_PROPERTY(QVariantList weakCards READ weakCards NOTIFY changed)
+  // The weak cards' ids alone: the cards are built from this, so that new figures change a
+  // card in place (and it keeps the keyboard focus) rather than building it again.
+  Q_PROPERTY(QStringList weakIds READ weakIds NOTIFY changed)
   // The Me page.
   Q_PROPERTY(QString accountName READ accountName NOTIFY changed)
   Q_PROPERTY(QString accountLetter READ accountLetter NOTIFY changed)
@@ -62,6 +65,7 @@ class HomeController : public QObject {
   QString dueTitle() const;
   bool anyWeak() const;
   QVariantList weakCards() const;
+  QStringList weakIds() const;
   QString accountName() const;
   QString accountLetter() const;
   QString accountEmail() const;

@@ -193,22 +193,82 @@ class TestHomePages : public QObject {
     stop();
   }
 
-  // Settings → "Sign out" with a service that is slow to answer: the pages close at once, and
-  // the sign-in page follows when the sign-out completes.
-  void signOutLeavesSettingsAtOnce() {
+  // A card that had the keyboard focus is hidden with its tab: Space and Enter then press
+  // nothing unseen (they used to open the hidden card's page over the tab shown). The same when
+  // the rail goes as the window narrows.
+  void aHiddenTabKeepsNoKeys() {
     analytics = heavyAnalytics();
     start();
+    QQuickItem* quick = find(window, "studyQuick");
+    QVERIFY(quick);
+    quick->forceActiveFocus();
+    QVERIFY(quick->hasActiveFocus());
+    click(window, find(window, "tab_4"));
+    QVERIFY(waitShown(window, "mePage"));
+    QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->isVisible());
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+      QTest::keyClick(window, key);
+      QTest::qWait(100);
+      QCOMPARE(Router::instance()->depth(), 0);
+    }
+
+    QQuickItem* railItem = find(window, "tab_4");  // the rail's, the one shown
+    QVERIFY(railItem && railItem->isVisible());
+    railItem->forceActiveFocus();
+    window->resize(800, 800);  // the bar replaces the rail
+    QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->isVisible());
+    window->resize(1280, 800);
+    stop();
+  }
+
+  // New figures for a weak topic (after practising it) change its card in place: the card that
+  // had the keyboard focus keeps it.
+  void aWeakCardKeepsTheFocusThroughNewFigures() {
+    analytics = heavyAnalytics();
+    start();
+    QQuickItem* card = find(window, "weak_s1");
+    QVERIFY(card);
+    card->forceActiveFocus();
+    QJsonObject a = heavyAnalytics();
+    a["subcategories"] =
+        QJsonArray{QJsonObject{{"id", "s1"}, {"accuracy", 0.35}, {"available", 10}},
+                   QJsonObject{{"id", "s3"}, {"available", 10}}};
+    analytics = a;
+    AppState::instance()->requestRefresh();
+    QTRY_COMPARE(find(window, "weak_s1")->property("subtitle").toString(),
+                 QString("35% right · practise questions not yet got right"));
+    QCOMPARE(find(window, "weak_s1"), card);
+    QVERIFY(card->hasActiveFocus());
+    stop();
+  }
+
+  // Settings → "Sign out" with a service that is slow to answer: the pages close at once, and
+  // the sign-in page follows when the sign-out completes.
+  // Narrow, the messages sit above the bottom bar; once the shell has gone with the sign-out
+  // they sit at the window's foot again.
+  void signOutLeavesSettingsAtOnce_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("rail") << 1280;
+    QTest::newRow("bottom bar") << 800;
+  }
+  void signOutLeavesSettingsAtOnce() {
+    QFETCH(int, width);
+    analytics = heavyAnalytics();
+    start();
+    window->resize(width, 800);
     Router::instance()->push(Router::Settings, {}, Router::ResultHandler());
     QVERIFY(waitShown(window, "signOutCard"));
     port.holdSignOut = true;
+    const int signOuts = port.signOuts;
     click(window, find(window, "signOutCard"));
     QTRY_COMPARE(Router::instance()->depth(), 0);
-    QCOMPARE(port.signOuts, 1);
+    QCOMPARE(port.signOuts, signOuts + 1);
     QVERIFY(port.session);  // still waiting for the service
     QVERIFY(waitShown(window, "dashboard"));
     port.holdSignOut = false;
     QVERIFY(waitShown(window, "signInScreen"));
     QVERIFY(!port.session);
+    QCOMPARE(Toast::instance()->bottomInset(), 0);
     stop();
     port.signIn();
   }
