@@ -32,6 +32,8 @@ class TestBackendUnits : public QObject {
   void settingsRejectBadValues();
   void mockFormatsSettingIsChecked_data();
   void mockFormatsSettingIsChecked();
+  void qbankNumbersAreChecked_data();
+  void qbankNumbersAreChecked();
   void settingsFileErrorQuotesNothing();
   void upsertKeysNeedTheOwner_data();
   void upsertKeysNeedTheOwner();
@@ -260,6 +262,49 @@ void TestBackendUnits::mockFormatsSettingIsChecked() {
     QVERIFY2(!problem.isEmpty(), qPrintable(message));
     QVERIFY2(message.startsWith("qbank_mock_formats"), qPrintable(message));
     QVERIFY2(message.contains(problem), qPrintable(message));
+  }
+}
+
+void TestBackendUnits::qbankNumbersAreChecked_data() {
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<bool>("taken");
+  QTest::addRow("largest set") << "qbank_max_set"
+                               << "500" << true;
+  QTest::addRow("set too large") << "qbank_max_set"
+                                 << "1000" << false;
+  QTest::addRow("empty sets") << "qbank_max_set"
+                              << "0" << false;
+  QTest::addRow("shortest key life") << "qbank_session_ttl_s"
+                                     << "60" << true;
+  QTest::addRow("key life too short") << "qbank_session_ttl_s"
+                                      << "30" << false;
+  QTest::addRow("nothing served an hour") << "qbank_hourly_limit"
+                                          << "0" << true;
+  QTest::addRow("negative hour") << "qbank_hourly_limit"
+                                 << "-1" << false;
+  QTest::addRow("negative day") << "qbank_daily_limit"
+                                << "-5" << false;
+}
+
+// An out-of-range number stops the start with the setting's name; none is quietly changed.
+void TestBackendUnits::qbankNumbersAreChecked() {
+  QFETCH(QString, key);
+  QFETCH(QString, value);
+  QFETCH(bool, taken);
+  Settings s;
+  s.raw[key.toStdString()] = value.toStdString();
+  s.applyRaw();
+  try {
+    const auto cfg = qbank::QbankConfig::from(s, "http://127.0.0.1");
+    QVERIFY2(taken, "an out-of-range value was taken");
+    const int got = key == "qbank_max_set"         ? cfg.maxSet
+                    : key == "qbank_session_ttl_s" ? cfg.sessionTtlS
+                                                   : cfg.hourlyLimit;
+    QCOMPARE(got, value.toInt());
+  } catch (const SettingsError& e) {
+    QVERIFY2(!taken, e.what());
+    QVERIFY2(QString::fromStdString(e.what()).startsWith(key), e.what());
   }
 }
 

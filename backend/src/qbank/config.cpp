@@ -23,10 +23,20 @@ std::vector<SettingKey> qbankSettingKeys() {
 
 QbankConfig QbankConfig::from(const Settings& s, const std::string& publicUrl) {
   QbankConfig c;
-  c.sessionTtlS = int(std::max<std::int64_t>(60, s.getInt("qbank_session_ttl_s", c.sessionTtlS)));
-  c.hourlyLimit = int(std::max<std::int64_t>(0, s.getInt("qbank_hourly_limit", c.hourlyLimit)));
-  c.dailyLimit = int(std::max<std::int64_t>(0, s.getInt("qbank_daily_limit", c.dailyLimit)));
-  c.maxSet = int(std::clamp<std::int64_t>(s.getInt("qbank_max_set", c.maxSet), 1, 500));
+  // Out of range stops the start, naming the setting, rather than running with other figures
+  // than the operator set.
+  auto within = [&s](const char* key, int fallback, std::int64_t low, std::int64_t high) {
+    const std::int64_t v = s.getInt(key, fallback);
+    if (v < low || v > high)
+      throw SettingsError(std::string(key) + " must be a whole number from " + std::to_string(low) +
+                          " to " + std::to_string(high));
+    return int(v);
+  };
+  constexpr std::int64_t kLarge = 1'000'000'000;
+  c.sessionTtlS = within("qbank_session_ttl_s", c.sessionTtlS, 60, kLarge);
+  c.hourlyLimit = within("qbank_hourly_limit", c.hourlyLimit, 0, kLarge);
+  c.dailyLimit = within("qbank_daily_limit", c.dailyLimit, 0, kLarge);
+  c.maxSet = within("qbank_max_set", c.maxSet, 1, 500);
   c.contentDir = s.get("content_dir", CORVANE_DEFAULT_CONTENT);
   c.imagesDir = s.dataDir / "question-images";
   c.publicUrl = publicUrl;

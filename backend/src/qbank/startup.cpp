@@ -49,7 +49,8 @@ int runImportCommand(const std::vector<std::string>& args) {
     const qbank::QbankConfig cfg = qbank::QbankConfig::from(server);
     const auto report =
         qbank::importBank(server.db(), folder, cfg.imagesDir, server.clock().nowMs());
-    std::printf("imported %s: %s\n", folder.string().c_str(), summary(report).c_str());
+    std::printf("imported %s into %s: %s\n", folder.string().c_str(),
+                server.db().describe().c_str(), summary(report).c_str());
     return 0;
   } catch (const SettingsError& e) {
     std::fprintf(stderr, "corvane-server import: %s\n", e.what());
