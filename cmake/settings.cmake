@@ -2,11 +2,16 @@
 # config/prod.json when it exists. Its values are compiled into a generated header; the app reads
 # no settings at run time. Without a base URL and publishable key the app is the not-configured
 # screen only.
-set(_default_settings "")
-if(EXISTS ${CMAKE_SOURCE_DIR}/config/prod.json)
-  set(_default_settings ${CMAKE_SOURCE_DIR}/config/prod.json)
+set(CORVANE_SETTINGS "" CACHE FILEPATH
+    "Build settings file (JSON); empty: config/prod.json when it exists")
+# The default is looked for at every configure, not only the first: a tree configured before
+# the operator wrote config/prod.json takes it up. A file added to config/ (or removed) makes
+# the next build configure again.
+set(_settings_file "${CORVANE_SETTINGS}")
+if(NOT _settings_file AND EXISTS ${CMAKE_SOURCE_DIR}/config/prod.json)
+  set(_settings_file ${CMAKE_SOURCE_DIR}/config/prod.json)
 endif()
-set(CORVANE_SETTINGS "${_default_settings}" CACHE FILEPATH "Build settings file (JSON)")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/config)
 
 function(_corvane_setting json out)
   string(JSON _v ERROR_VARIABLE _err GET "${json}" ${ARGN})
@@ -21,18 +26,18 @@ function(_corvane_setting json out)
 endfunction()
 
 set(_json "{}")
-if(CORVANE_SETTINGS)
-  if(NOT EXISTS "${CORVANE_SETTINGS}")
-    message(FATAL_ERROR "Settings file ${CORVANE_SETTINGS} does not exist")
+if(_settings_file)
+  if(NOT EXISTS "${_settings_file}")
+    message(FATAL_ERROR "Settings file ${_settings_file} does not exist")
   endif()
-  file(READ "${CORVANE_SETTINGS}" _json)
+  file(READ "${_settings_file}" _json)
   string(JSON _type ERROR_VARIABLE _err TYPE "${_json}")
   if(_err OR NOT _type STREQUAL "OBJECT")
-    message(FATAL_ERROR "Settings file ${CORVANE_SETTINGS} is not a JSON object: ${_err}")
+    message(FATAL_ERROR "Settings file ${_settings_file} is not a JSON object: ${_err}")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CORVANE_SETTINGS}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_settings_file}")
 endif()
-message(STATUS "CORVANE settings: ${CORVANE_SETTINGS}")
+message(STATUS "CORVANE settings: ${_settings_file}")
 
 _corvane_setting("${_json}" CORVANE_BASE_URL baseUrl)
 _corvane_setting("${_json}" CORVANE_PUBLISHABLE_KEY publishableKey)
