@@ -506,16 +506,9 @@ class TstMockExam : public QObject {
   // marks it once its grace has passed, and the tab then asks for the figures again, so that
   // the result shows in the recent results (and on the dashboard).
   void aPaperRunningOutOnTheTabShowsItsResult() {
-    QCoro::waitFor(live->state->openSession());
-    QCoro::waitFor(live->state->refresh());
-    const qsizetype results = live->state->analytics()->mocks.size();
-    {
-      Paper p(*live);
-      QVERIFY(p.started());
-      p->choose(1);
-      QVERIFY(p.saved());
-      // The app dies here: no leave, no submission.
-    }
+    qsizetype results = 0;
+    leaveAPaperRunning(results);
+    if (QTest::currentTestFailed()) return;
     // The tab's clock: three seconds before the paper's end (ten minutes away on the service).
     qint64 ahead = 10 * kMinute - 3000;
     MockPageController tab;
@@ -534,15 +527,9 @@ class TstMockExam : public QObject {
   // figures, the service's grace for a late submission has not passed and nothing is marked
   // yet. The tab asks again until the figures hold the paper.
   void aPaperMarkedAfterTheTabFirstAskedIsPickedUp() {
-    QCoro::waitFor(live->state->openSession());
-    QCoro::waitFor(live->state->refresh());
-    const qsizetype results = live->state->analytics()->mocks.size();
-    {
-      Paper p(*live);
-      QVERIFY(p.started());
-      p->choose(1);
-      QVERIFY(p.saved());
-    }
+    qsizetype results = 0;
+    leaveAPaperRunning(results);
+    if (QTest::currentTestFailed()) return;
     qint64 ahead = 10 * kMinute - 3000;  // three seconds before the paper's end
     MockPageController tab;
     tab.setAppState(live->state.get());
@@ -690,6 +677,18 @@ class TstMockExam : public QObject {
   }
 
  private:
+  // A paper started, answered once and saved; then the app dies (no leave, no submission).
+  // `results`: how many papers the figures held before.
+  void leaveAPaperRunning(qsizetype& results) {
+    QCoro::waitFor(live->state->openSession());
+    QCoro::waitFor(live->state->refresh());
+    results = live->state->analytics()->mocks.size();
+    Paper p(*live);
+    QVERIFY(p.started());
+    p->choose(1);
+    QVERIFY(p.saved());
+  }
+
   void advance(qint64 ms) { live->server.clock().advanceMs(ms); }
 };
 
